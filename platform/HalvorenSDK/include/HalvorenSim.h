@@ -1,0 +1,132 @@
+// HalvorenSim: controls of the simulated camera library.
+//
+// Tests (and users who want other cameras) shape the simulation through these calls; the viewer
+// itself never includes this header. Every call is safe from any thread.
+//
+// The device table can also be replaced at InitSDK by a YAML file named by the environment
+// variable HALVOREN_SIM_CONFIG (see the README for its format).
+#pragma once
+
+#include "HalvorenSDK.h"
+
+#include <string>
+#include <vector>
+
+// One simulated camera.
+struct HvSimDeviceSpec {
+    uint32_t id = 0;                 // never 0
+    int32_t type = 0;                // library device type
+    char model[40] = {};             // zero-terminated
+    char serial[32] = {};            // zero-terminated
+    char hwVersion[48] = {};         // zero-terminated
+    uint32_t ipv4 = 0;               // first octet in the lowest byte; 0 for USB
+    int supportTypes[3] = {};        // HvSupportType values in library order
+    int supportTypeCount = 0;
+    int depthCodes[6] = {};          // resolution codes in library order (support type 1)
+    int depthCodeCount = 0;
+    int rgbCodes[6] = {};            // support type 2
+    int rgbCodeCount = 0;
+    int rgbdCodes[6] = {};           // support type 3
+    int rgbdCodeCount = 0;
+    int streamTypes[9] = {};         // library stream types the device accepts
+    int streamTypeCount = 0;
+    int measureMin = 0;              // measuring range, millimetres
+    int measureMax = 0;
+    bool frameRateEnabled = false;
+    bool hardwareFilterMode = false; // offers the hardware filter mode
+    bool trigger = false;            // offers trigger modes 1 and 2
+    bool network = false;            // IP can be changed
+};
+
+// One entry of a hand-fed frame. `bytes` of `data` are copied as the entry's payload; width and
+// height are reported as given, so a test can hand the caller inconsistent records on purpose.
+struct HvSimFrameEntry {
+    int32_t frameType = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    const void* data = nullptr;
+    uint64_t bytes = 0;
+};
+
+extern "C" {
+
+// Device table -----------------------------------------------------------------------------------
+// Restores everything: the default device table, no faults, automatic frames, an empty call log,
+// the default seed, sync mode off. Open devices are closed without events.
+HVSDK_API void HVSim_Reset(void);
+// Two-call read of the default device table.
+HVSDK_API int HVSim_GetDefaultDevices(int* count, HvSimDeviceSpec* specs);
+// Replaces the device table (count 0 leaves no device). Devices not in the new table are closed.
+HVSDK_API int HVSim_SetDevices(int count, const HvSimDeviceSpec* specs);
+
+// Faults -----------------------------------------------------------------------------------------
+// The next `times` calls of `function` (its exported name) for device `id` (0: any device) return
+// `code` without any effect.
+HVSDK_API void HVSim_FailNext(const char* function, uint32_t id, int times, int code);
+// Every call of `function` for `id` (0: any) returns `code` until HVSim_ClearFaults.
+HVSDK_API void HVSim_FailAlways(const char* function, uint32_t id, int code);
+HVSDK_API void HVSim_ClearFaults(void);
+
+// Lost devices -----------------------------------------------------------------------------------
+// The device disappears: its stream stops, it leaves discovery, every call with its id fails, and
+// a HV_EVENT_DEVICE_LOST event is delivered on the event thread.
+HVSDK_API int HVSim_LoseDevice(uint32_t id);
+// The device is discoverable again (closed).
+HVSDK_API int HVSim_RestoreDevice(uint32_t id);
+// Returns once every event queued so far has been delivered.
+HVSDK_API void HVSim_WaitEvents(void);
+
+// Frames -----------------------------------------------------------------------------------------
+// Manual mode: nothing is produced on a clock; each HVSim_PushFrame makes one frame available.
+HVSDK_API int HVSim_SetManualFrames(uint32_t id, bool manual);
+// Queues one frame for a streaming device in manual mode (the latest push wins if not yet read).
+HVSDK_API int HVSim_PushFrame(uint32_t id, int count, const HvSimFrameEntry* entries);
+// Trigger mode 1: makes one frame available.
+HVSDK_API int HVSim_HardwareTrigger(uint32_t id);
+// Frames produced for the device since InitSDK (automatic and manual).
+HVSDK_API uint64_t HVSim_FramesProduced(uint32_t id);
+// Seed of the scene noise.
+HVSDK_API void HVSim_SetSeed(uint64_t seed);
+
+// Geometry ground truth --------------------------------------------------------------------------
+// Pinhole intrinsics of the device's depth (camera 0) or colour (camera 1) camera at width x height,
+// and its radial distortion k1, k2.
+HVSDK_API int HVSim_GetIntrinsics(uint32_t id, int camera, int width, int height, double* fx,
+                                  double* fy, double* cx, double* cy, double* k1, double* k2);
+// Rigid transform from the depth camera to the colour camera: row-major 3x3 rotation and a
+// translation in millimetres.
+HVSDK_API int HVSim_GetExtrinsics(uint32_t id, double* rotation9, double* translation3);
+
+// Call log ---------------------------------------------------------------------------------------
+// Every exported call (not the HVSim_ ones) is logged as one line: the function name, then for
+// device calls the device id, then the arguments that matter, separated by single spaces, for
+// example "OpenDevice 257", "SetFilterParam 257 1 2 3 1", "StartStreaming 263 6".
+// GetLastFrameData, GetCurrentStreamType and the pure computations are logged only while
+// HVSim_SetLogFrameCalls(true).
+HVSDK_API void HVSim_ClearCallLog(void);
+HVSDK_API int HVSim_GetCallLog(int* len, char* buf);   // two-call text, lines end with '\n'
+HVSDK_API void HVSim_SetLogFrameCalls(bool on);
+
+} // extern "C"
+
+// The call log as lines.
+inline std::vector<std::string> HVSim_CallLog()
+{
+    std::vector<std::string> lines;
+    int len = 0;
+    if (HVSim_GetCallLog(&len, nullptr) != 0 || len <= 0)
+        return lines;
+    std::string text(static_cast<size_t>(len), '\0');
+    if (HVSim_GetCallLog(&len, text.data()) != 0)
+        return lines;
+    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}

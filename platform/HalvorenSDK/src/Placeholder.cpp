@@ -1,0 +1,1 @@
+#include "HalvorenSDK.h"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installs what is missing on a Debian 12 machine, builds, and then either starts the viewer on the
+# simulated cameras or runs the whole test suite.
+#
+#   ./setup.sh viewer   Release build in build/release, then start the viewer
+#   ./setup.sh test     sanitizer builds in build/asan (every test) and build/tsan (the threaded
+#                       pipeline), then run them with ctest
+#
+# Works as root without a prompt, and through sudo otherwise. Re-running it is cheap: installed
+# packages are skipped and the builds are incremental (through ccache when it is installed).
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5opengl5-dev
+  libopencv-dev libopencv-contrib-dev
+  libpcl-dev libyaml-cpp-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
+)
+
+install_missing() {
+  local missing=()
+  for pkg in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+njobs() { nproc 2>/dev/null || echo 2; }
+
+configure_and_build() {   # dir, then extra cmake arguments
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" --parallel "$(njobs)"
+}
+
+run_viewer() {
+  configure_and_build build/release -DCMAKE_BUILD_TYPE=Release \
+    -DTAVIROLUMENA_BUILD_TESTS=OFF -DTAVIROLUMENA_BUILD_BENCH=OFF
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    cat <<'MSG'
+Built build/release/bin/Tavirolumena, but this session has no display and the viewer needs one.
+Run it under a virtual X server instead:
+  xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bin/Tavirolumena
+MSG
+    return 0
+  fi
+  exec build/release/bin/Tavirolumena
+}
+
+run_tests() {
+  configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DTAVIROLUMENA_SANITIZE=address;undefined"
+  (cd build/asan && ctest --output-on-failure --parallel "$(njobs)")
+  # ThreadSanitizer cannot share a process with AddressSanitizer: the threaded pipeline (camera
+  # library and controller) gets a build of its own.
+  configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIROLUMENA_SANITIZE=thread \
+    -DTAVIROLUMENA_BUILD_APP=OFF -DTAVIROLUMENA_BUILD_BENCH=OFF
+  (cd build/tsan && ctest --output-on-failure --parallel "$(njobs)" -L unit -R 'test_(sdk|control)')
+}
+
+case "${1:-}" in
+  viewer) install_missing; run_viewer ;;
+  test) install_missing; run_tests ;;
+  *) echo "usage: $0 viewer|test" >&2; exit 2 ;;
+esac

@@ -1,0 +1,2 @@
+#include "MainFrame.h"
+MainFrame::MainFrame(QWidget* parent) : QWidget(parent) { showMaximized(); }

@@ -1,0 +1,7 @@
+#pragma once
+#include <QWidget>
+class MainFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainFrame(QWidget* parent = nullptr);
+};
