@@ -1,0 +1,82 @@
+// Save settings in configuration.ini.
+//
+// The file is <application directory>/configuration.ini, group "saveConfiguration", eleven keys.
+// Every function has an overload taking the directory that holds configuration.ini (tests use a
+// temporary directory); the overloads without it use QCoreApplication::applicationDirPath(), so
+// they need a QCoreApplication.
+//
+// Each call opens its own QSettings on the stack, so a write is on disk when the call returns
+// (a heap object released through the event loop would only delay it). Called on the GUI thread; no lock.
+#pragma once
+
+#include <QString>
+
+struct DepthSaveConfig {
+    int frame = 0;      // frames per save request (depth, IR, depth point cloud)
+    bool depth = false; // save the depth images
+    bool pcl = true;    // save the depth point cloud
+    bool ir = false;    // save the IR frames
+    QString path;       // directory in which the depth folders are made
+};
+
+struct RgbSaveConfig {
+    int frame = 0;
+    QString path;
+};
+
+struct RgbdSaveConfig {
+    int frame = 0;
+    bool rgbd = false;     // save the RGB-D depth images
+    bool rgbdPcl = false;  // save the RGB-D point cloud
+    QString path;
+};
+
+struct SaveConfiguration {
+    DepthSaveConfig depthConfig;
+    RgbSaveConfig rgbConfig;
+    RgbdSaveConfig rgbdConfig;
+};
+
+// <dir>/configuration.ini
+QString configurationFilePath(const QString& dir);
+QString configurationFilePath();  // in the application directory
+
+// main's first-run test: true when <dir>/configuration.ini does not exist (an existing file,
+// even an empty one, counts as present).
+bool isConfigurationMissing(const QString& dir);
+
+// Integers from the key's text (no number gives 0); flags true exactly when that integer is not
+// 0 ("true" reads false); directories as text. A missing key gives 0, false or empty text.
+SaveConfiguration readSaveConfiguration();
+SaveConfiguration readSaveConfiguration(const QString& dir);
+
+// Writers: frame counts as decimal text, flags "1"/"0", directories as text.
+void saveDepthConfig(const DepthSaveConfig& config);  // frame, depth, pcl, ir, depth_file_path
+void saveDepthConfig(const QString& dir, const DepthSaveConfig& config);
+void saveRgbConfig(const RgbSaveConfig& config);  // RGBFrame, rgb_file_path
+void saveRgbConfig(const QString& dir, const RgbSaveConfig& config);
+void saveRgbdConfig(const RgbdSaveConfig& config);  // RGBDFrame, RGBD, RGBDPcl, rgbd_file_path
+void saveRgbdConfig(const QString& dir, const RgbdSaveConfig& config);
+
+// First-run values: every frame count 1, depth and IR on, point cloud off, RGB-D image on,
+// RGB-D point cloud off, every directory the given (application) directory.
+SaveConfiguration firstRunConfiguration(const QString& dir);
+void initConfiguration();
+void initConfiguration(const QString& dir);
+
+// One text value under group/key of <dir>/configuration.ini, written when the call returns.
+// An empty key writes nothing.
+void writeIniValue(const QString& dir, const QString& group, const QString& key,
+                   const QString& value);
+
+// Single directory keys (nothing in the program calls them).
+void saveDepthFilePath(const QString& dir, const QString& path);
+void saveRgbFilePath(const QString& dir, const QString& path);
+void saveRgbdFilePath(const QString& dir, const QString& path);
+
+// One key of <dir>/configuration.ini as text (GB2312 codec) into value (nothing calls it).
+void readIniValue(const QString& dir, const QString& key, QString& value);
+
+// True when a file can be created in dir. Probes with a uniquely named temporary file, so no
+// existing file is ever touched (nothing in the program calls it).
+bool isDirWritable(const QString& dir);

@@ -1,0 +1,17 @@
+#include "StdoutLogAppender.h"
+
+#include <iostream>
+
+#include "LogEvent.h"
+
+StdoutLogAppender::StdoutLogAppender() = default;
+
+StdoutLogAppender::~StdoutLogAppender()
+{
+    Stop();
+}
+
+void StdoutLogAppender::Log(std::shared_ptr<LogEvent> event)
+{
+    std::cout << FormatLogRecord(*event);
+}

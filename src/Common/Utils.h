@@ -1,0 +1,31 @@
+// Path, text and address utilities. No state; callable from any thread.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+// Creates the missing directories of an absolute '/'-separated path one level at a time, from the
+// highest missing level down. Result: the path unchanged when it is (or has become) a directory;
+// empty text on failure (levels created before the failing one stay). "Already exists" counts as
+// success, so several threads may create one folder at once; an existing entry that is not a
+// directory is a failure. On Linux the root "/" exists: "/a/b" works when "/a" is missing. A
+// relative path is resolved against the working directory, level by level up to its first part.
+QString makeDirPath(const QString& path);
+
+// True when the path contains the ASCII double quote or one of the fifteen full-width marks
+// 》《￥）（，。？；“、…】【· (callers also reject CJK ideographs U+4E00..U+9FA5).
+bool hasFullWidthPunctuation(const QString& path);
+
+// True when the text contains a CJK ideograph U+4E00..U+9FA5 (the callers' second test; use
+// this instead of a regular expression: QRegularExpression needs \x{4E00}, not \x4E00).
+bool hasCjkIdeograph(const QString& text);
+
+// Dotted text to a 32-bit value, first part in the lowest byte. Each part is read like strtol
+// (leading blanks, one sign, digits up to the first non-digit; no digits gives 0), masked to
+// 8 bits; parts beyond the fourth are ignored; missing parts leave their bytes 0. Never throws.
+uint32_t ipToUint(const std::string& text);
+
+// The four bytes, lowest first, in decimal without leading zeros, joined by ".".
+std::string uintToIp(uint32_t value);

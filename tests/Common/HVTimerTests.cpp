@@ -1,0 +1,179 @@
+// The periodic timer, with the safety guarantees (Stop waits for a callback in progress, steady
+// clock, intervals below 1 ms clamped).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "HVTimer.h"
+#include "TimerScheduler.h"
+#include "Eventually.h"
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+TEST(HVTimerTest, DueTimesUseTheSteadyClock)
+{
+    static_assert(std::is_same<decltype(HVTimer::Impl::due), steady_clock::time_point>::value,
+                  "a wall-clock step must not stall or bunch the timers");
+    HVTimer::Impl impl(1000.0, [] {});
+    const auto before = steady_clock::now();
+    impl.UpdateDueTime();
+    EXPECT_GE(impl.due - before, 1000ms);
+    EXPECT_LT(impl.due - before, 1100ms);
+}
+
+TEST(HVTimerTest, IntervalBelowOneMillisecondIsClamped)
+{
+    EXPECT_EQ(HVTimer::ClampInterval(0.0), 1.0);
+    EXPECT_EQ(HVTimer::ClampInterval(0.0004), 1.0);
+    EXPECT_EQ(HVTimer::ClampInterval(-5.0), 1.0);
+    EXPECT_EQ(HVTimer::ClampInterval(1000.0), 1000.0);
+    EXPECT_LE(HVTimer::ClampInterval(1e12) * 1000.0, 2147483647.0);
+
+    // A zero-interval timer no longer spins: another thread can still add a timer at once.
+    std::atomic<int> fast{0};
+    HVTimer spinning;
+    const auto spinStart = steady_clock::now();
+    spinning.Start(0.0, [&fast] { ++fast; });
+    const auto before = steady_clock::now();
+    std::atomic<bool> added{false};
+    std::thread other([&added] {
+        HVTimer t;
+        t.Start(5000.0, [] {});
+        t.Stop();
+        added = true;
+    });
+    other.join();
+    EXPECT_TRUE(added.load());
+    EXPECT_LT(steady_clock::now() - before, 500ms);
+    std::this_thread::sleep_for(50ms);
+    spinning.Stop();
+    const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - spinStart).count();
+    EXPECT_LE(fast.load(), elapsed + 1) << "at most one call per millisecond";
+}
+
+TEST(HVTimerTest, PeriodAndFirstCall)
+{
+    std::mutex m;
+    std::vector<steady_clock::time_point> calls;
+    HVTimer timer;
+    const auto start = steady_clock::now();
+    timer.Start(50.0, [&] {
+        std::lock_guard<std::mutex> lock(m);
+        calls.push_back(steady_clock::now());
+    });
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return calls.size() >= 6;
+    }));
+    timer.Stop();
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_GE(calls[0] - start, 50ms) << "the first call is one interval after Start";
+    EXPECT_LT(calls[0] - start, 300ms);
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        EXPECT_GE(calls[i] - calls[i - 1], 50ms);
+        EXPECT_LT(calls[i] - calls[i - 1], 300ms);
+    }
+}
+
+TEST(HVTimerTest, StopWaitsForACallbackInProgressAndNoCallFollows)
+{
+    std::atomic<bool> inside{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> calls{0};
+    HVTimer timer;
+    timer.Start(10.0, [&] {
+        ++calls;
+        inside = true;
+        std::this_thread::sleep_for(150ms);
+        finished = true;
+    });
+    ASSERT_TRUE(Eventually([&] { return inside.load(); }));
+    timer.Stop();
+    EXPECT_TRUE(finished.load()) << "Stop returned while the callback still ran";
+    const int after = calls.load();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(calls.load(), after);
+    EXPECT_FALSE(timer.IsActive());
+}
+
+TEST(HVTimerTest, EarlierTimerWakesTheSchedulerAndFiresFirst)
+{
+    std::mutex m;
+    std::vector<int> order;
+    HVTimer slow;
+    HVTimer fast;
+    slow.Start(300.0, [&] {
+        std::lock_guard<std::mutex> lock(m);
+        order.push_back(1);
+    });
+    fast.Start(30.0, [&] {
+        std::lock_guard<std::mutex> lock(m);
+        order.push_back(2);
+    });
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return std::find(order.begin(), order.end(), 1) != order.end();
+    }));
+    slow.Stop();
+    fast.Stop();
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), 2);
+    EXPECT_GE(std::count(order.begin(), order.end(), 2), 3);
+}
+
+TEST(HVTimerTest, CallbackMayStartAnotherTimerAndStopItself)
+{
+    std::atomic<int> inner{0};
+    std::atomic<int> outer{0};
+    HVTimer innerTimer;
+    HVTimer outerTimer;
+    outerTimer.Start(10.0, [&] {
+        if (outer++ == 0)
+            innerTimer.Start(20.0, [&inner] { ++inner; });
+        outerTimer.Stop();  // from the scheduler thread: no deadlock
+    });
+    ASSERT_TRUE(Eventually([&] { return inner.load() >= 2; }));
+    innerTimer.Stop();
+    EXPECT_EQ(outer.load(), 1);
+}
+
+TEST(HVTimerTest, RestartAfterStopStartsAFreshTimer)
+{
+    std::atomic<int> first{0};
+    std::atomic<int> second{0};
+    HVTimer timer;
+    timer.Start(10.0, [&first] { ++first; });
+    ASSERT_TRUE(Eventually([&] { return first.load() >= 1; }));
+    timer.Stop();
+    const int firstCount = first.load();
+    const auto restart = steady_clock::now();
+    std::atomic<long long> firstCallAfter{0};
+    timer.Start(40.0, [&] {
+        if (second++ == 0)
+            firstCallAfter = duration_cast<milliseconds>(steady_clock::now() - restart).count();
+    });
+    ASSERT_TRUE(Eventually([&] { return second.load() >= 1; }));
+    timer.Stop();
+    EXPECT_EQ(first.load(), firstCount);
+    EXPECT_GE(firstCallAfter.load(), 40);
+    EXPECT_TRUE(TimerScheduler::Exists());
+}
+
+TEST(HVTimerTest, DestroyingAHandleWithoutStopLeavesTheTimerFiring)
+{
+    auto count = std::make_shared<std::atomic<int>>(0);
+    {
+        HVTimer timer;
+        timer.Start(10.0, [count] { ++*count; });
+    }
+    ASSERT_TRUE(Eventually([&] { return count->load() >= 3; }));
+    // It can no longer be stopped through a handle; it ends with the scheduler at exit.
+}

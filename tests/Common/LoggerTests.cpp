@@ -1,0 +1,444 @@
+// Logger, appenders, rotation, banners; the Linux behaviour (size read at open,
+// no rotation over an earlier rotated file, drain after join, no-op after the logger is gone).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileLogAppender.h"
+#include "IniReader.h"
+#include "LogAppenderManager.h"
+#include "LogEvent.h"
+#include "Logger.h"
+
+namespace {
+
+std::string ReadAll(const QString& path)
+{
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t pos = text.find(what); pos != std::string::npos;
+         pos = text.find(what, pos + what.size()))
+        ++n;
+    return n;
+}
+
+std::shared_ptr<LogEvent> MakeEvent(const std::string& message, LogLevel level = LogLevel::DEBUG)
+{
+    auto event = std::make_shared<LogEvent>(level, "src/X.cpp", 10, GetCurrentSeconds());
+    event->SetContent(message);
+    return event;
+}
+
+const std::string kStartBanner =
+    "/***********************************\r\nApp start up.\r\n************************************/\r\n";
+const std::string kCleanBanner =
+    "/***********************************\r\nApp clean up.\r\n************************************/\r\n";
+
+// Every test gets a fresh process-wide logger and leaves a fresh one behind.
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Logger::ResetInstanceForTest();
+    }
+    void TearDown() override { Logger::ResetInstanceForTest(); }
+    QString Path(const QString& name) const { return dir.path() + "/" + name; }
+    std::string StdPath(const QString& name) const { return QFile::encodeName(Path(name)).toStdString(); }
+
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(BannerText, ExactLines)
+{
+    EXPECT_EQ(std::string(FileLogAppender::kBannerFirst), "/" + std::string(35, '*'));
+    EXPECT_EQ(std::string(FileLogAppender::kBannerLast), std::string(36, '*') + "/");
+}
+
+TEST(LogFilePath, BackslashesAndDoubledSlashes)
+{
+    const struct {
+        const char* dir;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"C:\\Viewer\\log\\", "TavirolumenaLog.txt", "C:/Viewer/log/TavirolumenaLog.txt"},
+        {"C:/Viewer/log", "TavirolumenaLog.txt", "C:/Viewer/log/TavirolumenaLog.txt"},
+        {"/home/u/log/", "a.txt", "/home/u/log/a.txt"},
+        {"/a////b", "c", "/a//b/c"},  // a run of n slashes becomes n/2 rounded up
+        {"/a///b", "c", "/a//b/c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Logger::MakeLogFilePath(c.dir, c.name), c.expected) << c.dir;
+}
+
+TEST(RotatedPathTest, StampBeforeTheLastDot)
+{
+    EXPECT_EQ(FileLogAppender::RotatedPath("/x/TavirolumenaLog.txt", "20240305070809"),
+              "/x/TavirolumenaLog20240305070809.txt");
+    EXPECT_EQ(FileLogAppender::RotatedPath("/x.d/log", "1"), "/x.d/log1");
+    EXPECT_EQ(FileLogAppender::RotatedPath("/x/a.b.c", "1"), "/x/a.b1.c");
+}
+
+TEST_F(LoggerTest, InitWithFileAndConsole)
+{
+    Logger::GetInstance()->Init("TavirolumenaLog.txt", StdPath("") , 100, false, true, true);
+    LogAppenderManager& manager = Logger::GetInstance()->GetAppenderManager();
+    EXPECT_TRUE(manager.HasAppender(LOG_APPENDER_CONSOLE));
+    EXPECT_TRUE(manager.HasAppender(LOG_APPENDER_FILE));
+    LOG_ERROR << "Device_" << 3 << " start DEPTH stream failed;";
+    LOG_DEBUG;
+    Logger::ResetInstanceForTest();  // process exit: appenders drain, closing banner
+    const std::string text = ReadAll(Path("TavirolumenaLog.txt"));
+    ASSERT_EQ(text.rfind(kStartBanner, 0), 0u) << text;
+    EXPECT_NE(text.find(" ERROR "), std::string::npos);
+    EXPECT_NE(text.find("tests/Common/LoggerTests.cpp:"), std::string::npos);
+    EXPECT_NE(text.find(":Device_3 start DEPTH stream failed;\r\n"), std::string::npos);
+    EXPECT_NE(text.find(":\r\n" + kCleanBanner), std::string::npos) << "empty DEBUG record last";
+    EXPECT_EQ(text.size() - text.rfind(kCleanBanner), kCleanBanner.size());
+}
+
+TEST_F(LoggerTest, InitConsoleOffFileOnLeavesOnlyTheFile)
+{
+    Logger::GetInstance()->Init("a.txt", StdPath(""), 100, false, true, false);
+    LogAppenderManager& manager = Logger::GetInstance()->GetAppenderManager();
+    EXPECT_FALSE(manager.HasAppender(LOG_APPENDER_CONSOLE));
+    EXPECT_TRUE(manager.HasAppender(LOG_APPENDER_FILE));
+    EXPECT_EQ(manager.Count(), 1u);
+}
+
+TEST_F(LoggerTest, InitBothOffLeavesNoAppender)
+{
+    Logger::GetInstance()->Init("a.txt", StdPath(""), 100, false, false, false);
+    EXPECT_EQ(Logger::GetInstance()->GetAppenderManager().Count(), 0u);
+    LOG_ERROR << "discarded";  // no appender: the statement is discarded
+    EXPECT_FALSE(QFile::exists(Path("a.txt")));
+}
+
+TEST_F(LoggerTest, SecondInitKeepsTheFirstFileAppender)
+{
+    Logger::GetInstance()->Init("first.txt", StdPath(""), 100, false, true, false);
+    Logger::GetInstance()->Init("second.txt", StdPath(""), 100, false, true, false);
+    LOG_ERROR << "only in first";
+    Logger::ResetInstanceForTest();
+    EXPECT_NE(ReadAll(Path("first.txt")).find("only in first"), std::string::npos);
+    // The dropped appender opened its file: a start and a closing banner, nothing else.
+    EXPECT_EQ(ReadAll(Path("second.txt")), kStartBanner + kCleanBanner);
+}
+
+TEST_F(LoggerTest, BackslashAndSlashPathsOpenTheSameFile)
+{
+    std::string backslashed = StdPath("");
+    for (char& c : backslashed)
+        if (c == '/')
+            c = '\\';
+    backslashed += "\\";
+    Logger::GetInstance()->Init("same.txt", backslashed, 100, false, true, false);
+    LOG_ERROR << "one";
+    Logger::ResetInstanceForTest();
+    Logger::GetInstance()->Init("same.txt", QFile::encodeName(dir.path()).toStdString(), 100, false,
+                                true, false);
+    LOG_ERROR << "two";
+    Logger::ResetInstanceForTest();
+    const std::string text = ReadAll(Path("same.txt"));
+    EXPECT_NE(text.find("one"), std::string::npos);
+    EXPECT_NE(text.find("two"), std::string::npos);
+    EXPECT_EQ(Count(text, "App start up."), 2u);  // an existing log is continued
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(LoggerTest, StatementAfterTheLoggerIsGoneIsANoOp)
+{
+    Logger::GetInstance()->Init("late.txt", StdPath(""), 100, false, true, false);
+    LOG_ERROR << "before";
+    Logger::DestroyInstanceForTest();
+    EXPECT_TRUE(Logger::IsGone());
+    EXPECT_FALSE(Logger::GetInstance());
+    LOG_ERROR << "after the logger is gone";  // must neither crash nor recreate the logger
+    LOG_DEBUG << "again";
+    EXPECT_FALSE(Logger::GetInstance());
+    const std::string text = ReadAll(Path("late.txt"));
+    EXPECT_NE(text.find("before"), std::string::npos);
+    EXPECT_EQ(text.find("after the logger"), std::string::npos);
+    EXPECT_EQ(text.size() - text.rfind(kCleanBanner), kCleanBanner.size());
+    Logger::ResetInstanceForTest();
+    EXPECT_FALSE(Logger::IsGone());
+}
+
+TEST_F(LoggerTest, ConcurrentStatementsAreWholeAndOrdered)
+{
+    Logger::GetInstance()->Init("mt.txt", StdPath(""), 100, false, true, false);
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i)
+                LOG_DEBUG << "T" << t << "#" << i << "|payload-payload-payload";
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    Logger::ResetInstanceForTest();
+    const std::string text = ReadAll(Path("mt.txt"));
+    std::istringstream lines(text);
+    std::string line;
+    int next[kThreads] = {0};
+    int records = 0;
+    const QRegularExpression re(QStringLiteral(
+        "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} DEBUG \\d+ +\\S+:\\d+:T(\\d)#(\\d+)\\|payload-payload-payload\\r$"));
+    while (std::getline(lines, line)) {
+        if (line.find("payload") == std::string::npos)
+            continue;
+        const auto m = re.match(QString::fromStdString(line));
+        ASSERT_TRUE(m.hasMatch()) << line;
+        const int t = m.captured(1).toInt();
+        EXPECT_EQ(m.captured(2).toInt(), next[t]++) << "per-thread order";
+        ++records;
+    }
+    EXPECT_EQ(records, kThreads * kPerThread);
+}
+
+TEST(FileLogAppenderTest, DrainsWhatIsQueuedAfterTheWorkerIsJoined)
+{
+    QTemporaryDir dir;
+    const std::string path = QFile::encodeName(dir.path() + "/d.txt").toStdString();
+    {
+        FileLogAppender appender(path, 100, false);
+        // Never started: the worker makes no pass, so only the drain after join writes these.
+        for (int i = 0; i < 3; ++i)
+            appender.Push(MakeEvent("queued " + std::to_string(i)));
+        appender.Stop();
+        const std::string text = ReadAll(dir.path() + "/d.txt");
+        EXPECT_EQ(Count(text, "queued "), 3u);
+    }
+    {
+        FileLogAppender appender(path, 100, false);
+        appender.Start();
+        for (int i = 0; i < 1000; ++i)
+            appender.Push(MakeEvent("burst " + std::to_string(i)));
+        appender.Stop();  // everything pushed before Stop is written
+    }
+    const std::string text = ReadAll(dir.path() + "/d.txt");
+    EXPECT_EQ(Count(text, "burst "), 1000u);
+    EXPECT_LT(text.find("burst 999"), text.rfind("App clean up."));
+}
+
+TEST(FileLogAppenderTest, UnopenableFileRetriesBeforeEveryRecord)
+{
+    QTemporaryDir dir;
+    const QString sub = dir.path() + "/missing";
+    const std::string path = QFile::encodeName(sub + "/r.txt").toStdString();
+    FileLogAppender appender(path, 100, false);
+    EXPECT_FALSE(appender.IsOpen());
+    appender.Log(MakeEvent("lost"));
+    ASSERT_TRUE(QDir().mkdir(sub));
+    appender.Log(MakeEvent("kept"));
+    EXPECT_TRUE(appender.IsOpen());
+    const std::string text = ReadAll(sub + "/r.txt");
+    EXPECT_EQ(text.rfind(kStartBanner, 0), 0u);
+    EXPECT_EQ(text.find("lost"), std::string::npos);
+    EXPECT_NE(text.find("kept"), std::string::npos);
+}
+
+namespace {
+
+constexpr std::size_t kOneMiB = 1024 * 1024;
+
+void WriteFilled(const QString& path, std::size_t size, char c)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(QByteArray(static_cast<int>(size), c)), static_cast<qint64>(size));
+}
+
+QStringList RotatedFiles(const QString& dirPath)
+{
+    return QDir(dirPath).entryList({"log??????????????.txt"}, QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+TEST(FileLogAppenderRotation, SizeIsReadAtOpenSoAFullFileRotatesAtTheFirstRecord)
+{
+    QTemporaryDir dir;
+    const QString logPath = dir.path() + "/log.txt";
+    WriteFilled(logPath, kOneMiB + 10, 'x');
+    {
+        FileLogAppender appender(QFile::encodeName(logPath).toStdString(), 1, false);
+        appender.Log(MakeEvent("first after reopen"));
+    }
+    const QStringList rotated = RotatedFiles(dir.path());
+    ASSERT_EQ(rotated.size(), 1) << "the full file was renamed with a 14-digit stamp";
+    const std::string old = ReadAll(dir.path() + "/" + rotated.first());
+    EXPECT_EQ(old.substr(0, 10), std::string(10, 'x'));
+    EXPECT_EQ(old.find("first after reopen"), std::string::npos);
+    const std::string current = ReadAll(logPath);
+    EXPECT_EQ(current.rfind(kStartBanner, 0), 0u);
+    EXPECT_NE(current.find("first after reopen"), std::string::npos);
+    EXPECT_LT(current.size(), 1000u);
+}
+
+TEST(FileLogAppenderRotation, ThresholdCrossedDuringTheRun)
+{
+    QTemporaryDir dir;
+    const QString logPath = dir.path() + "/log.txt";
+    {
+        FileLogAppender appender(QFile::encodeName(logPath).toStdString(), 1, false);
+        const std::string big(64 * 1024, 'y');
+        for (int i = 0; i < 17; ++i)  // 17 x 64 KiB > 1 MiB: the 18th record rotates first
+            appender.Log(MakeEvent(big));
+        appender.Log(MakeEvent("after rotation"));
+    }
+    const QStringList rotated = RotatedFiles(dir.path());
+    ASSERT_EQ(rotated.size(), 1);
+    const std::string old = ReadAll(dir.path() + "/" + rotated.first());
+    EXPECT_GE(old.size(), kOneMiB);
+    EXPECT_LT(old.size(), kOneMiB + 70 * 1024) << "ends a little above the threshold";
+    EXPECT_EQ(old.find("App clean up."), std::string::npos);
+    const std::string current = ReadAll(logPath);
+    EXPECT_EQ(current.rfind(kStartBanner, 0), 0u);
+    EXPECT_NE(current.find("after rotation"), std::string::npos);
+}
+
+TEST(FileLogAppenderRotation, NeverReplacesAnEarlierRotatedFile)
+{
+    QTemporaryDir dir;
+    const QString logPath = dir.path() + "/log.txt";
+    WriteFilled(logPath, kOneMiB + 1, 'x');
+    // Every stamp the rotation could use in the next seconds is taken by an earlier rotation.
+    const int64_t now = GetCurrentSeconds();
+    QStringList taken;
+    for (int64_t s = now - 1; s <= now + 5; ++s) {
+        const QString name = dir.path() + "/log" +
+                             QString::fromStdString(FormatTime(s, "%Y%m%d%H%M%S")) + ".txt";
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("EARLIER");
+        taken << name;
+    }
+    {
+        FileLogAppender appender(QFile::encodeName(logPath).toStdString(), 1, false);
+        appender.Log(MakeEvent("kept in the full file"));
+    }
+    for (const QString& name : taken)
+        EXPECT_EQ(ReadAll(name), "EARLIER") << name.toStdString();
+    const std::string current = ReadAll(logPath);
+    EXPECT_GT(current.size(), kOneMiB) << "the full file stays where it is";
+    EXPECT_NE(current.find("kept in the full file"), std::string::npos);
+}
+
+TEST(FileLogAppenderRotation, RenameNoReplaceRefusesAnExistingTarget)
+{
+    QTemporaryDir dir;
+    const std::string a = QFile::encodeName(dir.path() + "/a").toStdString();
+    const std::string b = QFile::encodeName(dir.path() + "/b").toStdString();
+    std::ofstream(a) << "A";
+    std::ofstream(b) << "B";
+    EXPECT_FALSE(FileLogAppender::RenameNoReplace(a, b));
+    EXPECT_EQ(ReadAll(dir.path() + "/b"), "B");
+    EXPECT_EQ(ReadAll(dir.path() + "/a"), "A");
+    const std::string c = QFile::encodeName(dir.path() + "/c").toStdString();
+    EXPECT_TRUE(FileLogAppender::RenameNoReplace(a, c));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/a"));
+    EXPECT_EQ(ReadAll(dir.path() + "/c"), "A");
+}
+
+TEST(FileLogAppenderRotation, OverwriteDeletesTheFullFile)
+{
+    QTemporaryDir dir;
+    const QString logPath = dir.path() + "/log.txt";
+    WriteFilled(logPath, kOneMiB, 'x');  // exactly the threshold: rotates
+    {
+        FileLogAppender appender(QFile::encodeName(logPath).toStdString(), 1, true);
+        appender.Log(MakeEvent("fresh"));
+    }
+    EXPECT_TRUE(RotatedFiles(dir.path()).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    const std::string current = ReadAll(logPath);
+    EXPECT_EQ(current.rfind(kStartBanner, 0), 0u);
+    EXPECT_EQ(current.find('x'), std::string::npos);
+    EXPECT_NE(current.find("fresh"), std::string::npos);
+}
+
+TEST(FileLogAppenderRotation, BelowTheThresholdAppends)
+{
+    QTemporaryDir dir;
+    const QString logPath = dir.path() + "/log.txt";
+    WriteFilled(logPath, kOneMiB - 500, 'x');
+    {
+        FileLogAppender appender(QFile::encodeName(logPath).toStdString(), 1, false);
+        appender.Log(MakeEvent("one"));  // banner + record stay below 1 MiB: no rotation
+    }
+    EXPECT_TRUE(RotatedFiles(dir.path()).isEmpty());
+    EXPECT_NE(ReadAll(logPath).find("one"), std::string::npos);
+}
+
+TEST(IniReaderTest, ParsesSectionsCommentsAndTypes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/log.ini";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# comment\r\n[Normal]\r\nFileName = my.log # trailing\r\n\tFilePath=\t/x/y \r\n"
+                "FileSize=abc\r\nOverwrite=TRUE\r\nEnableFile=yes\r\n=novalue\r\nnoequals\r\n"
+                "[Other]\r\nFileSize=7\r\n");
+    }
+    IniReader reader;
+    ASSERT_TRUE(reader.Load(QFile::encodeName(path).toStdString()));
+    EXPECT_EQ(reader.GetString("Normal", "FileName", "d"), "my.log");
+    // Trimmed before the CR is removed: the blank before the CR stays.
+    EXPECT_EQ(reader.GetString("Normal", "FilePath", "d"), "/x/y ");
+    EXPECT_EQ(reader.GetInt("Normal", "FileSize", 10), 10) << "not a number: the default";
+    EXPECT_EQ(reader.GetInt("Other", "FileSize", 10), 7);
+    EXPECT_TRUE(reader.GetBool("Normal", "Overwrite", false));
+    EXPECT_TRUE(reader.GetBool("Normal", "EnableFile", true)) << "neither TRUE nor FALSE";
+    EXPECT_FALSE(reader.GetBool("Normal", "EnableFile", false));
+    EXPECT_EQ(reader.GetString("Missing", "x", "def"), "def");
+    EXPECT_FALSE(reader.Load("/nonexistent/x.ini"));
+}
+
+TEST_F(LoggerTest, InitFromFileUsesTheIniValues)
+{
+    const QString ini = Path("log.ini");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[Normal]\nFileName=fromini.txt\nFilePath=") +
+                QFile::encodeName(dir.path()) +
+                "\nFileSize=notanumber\nEnableFile=true\nEnableConsole=false\n");
+    }
+    Logger::GetInstance()->InitFromFile(QFile::encodeName(ini).toStdString());
+    EXPECT_FALSE(Logger::GetInstance()->GetAppenderManager().HasAppender(LOG_APPENDER_CONSOLE));
+    LOG_ERROR << "via ini";
+    Logger::ResetInstanceForTest();
+    EXPECT_NE(ReadAll(Path("fromini.txt")).find("via ini"), std::string::npos);
+}
+
+TEST_F(LoggerTest, InitFromMissingFileKeepsOnlyTheConsole)
+{
+    Logger::GetInstance()->InitFromFile("");
+    LogAppenderManager& manager = Logger::GetInstance()->GetAppenderManager();
+    EXPECT_TRUE(manager.HasAppender(LOG_APPENDER_CONSOLE));
+    EXPECT_FALSE(manager.HasAppender(LOG_APPENDER_FILE));
+}

@@ -1,0 +1,164 @@
+// makeDirPath (with the Linux path rules), the punctuation check and IPv4 conversion.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Utils.h"
+
+TEST(MakeDirPathTest, ExistingDirectoryIsReturnedUnchanged)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(makeDirPath(dir.path()), dir.path());
+    EXPECT_EQ(makeDirPath(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(makeDirPath(QStringLiteral("/tmp")), QStringLiteral("/tmp"));
+}
+
+TEST(MakeDirPathTest, CreatesMissingLevelsTopDown)
+{
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/a";
+    ASSERT_TRUE(QDir().mkdir(a));
+    const QString abc = a + "/b/c";
+    EXPECT_EQ(makeDirPath(abc), abc);
+    EXPECT_TRUE(QFileInfo(a + "/b").isDir());
+    EXPECT_TRUE(QFileInfo(abc).isDir());
+}
+
+TEST(MakeDirPathTest, TrailingSlash)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/x/y/";
+    EXPECT_EQ(makeDirPath(path), path);
+    EXPECT_TRUE(QFileInfo(dir.path() + "/x/y").isDir());
+}
+
+TEST(MakeDirPathTest, FailuresReturnEmptyText)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(makeDirPath(QString()).isEmpty());
+    EXPECT_TRUE(makeDirPath(QStringLiteral("no-such-name-without-slash-42")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("no-such-name-without-slash-42")));
+}
+
+TEST(MakeDirPathTest, RegularFileIsNotADirectory)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/file";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(makeDirPath(file).isEmpty());
+    // A level that cannot be created: nothing below it is created anywhere.
+    EXPECT_TRUE(makeDirPath(file + "/x/y").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists("x"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"file"});
+}
+
+TEST(MakeDirPathTest, AbsolutePathReachesTheRoot)
+{
+    // "/name": the parent is the root, which exists; the result is "/name", never "//name".
+    const QString top = QStringLiteral("/tavirolumena-makedirpath-%1").arg(getpid());
+    const QString result = makeDirPath(top + "/inner");
+    if (access("/", W_OK) == 0) {
+        EXPECT_EQ(result, top + "/inner");
+        EXPECT_TRUE(QFileInfo(top + "/inner").isDir());
+        QDir(top).removeRecursively();
+    } else {
+        EXPECT_TRUE(result.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(top));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("inner")));
+}
+
+TEST(MakeDirPathTest, ConcurrentCreatorsAllSucceed)
+{
+    for (int round = 0; round < 20; ++round) {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/save/20240305/SN_tof";
+        std::atomic<int> ok{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> writers;
+        for (int i = 0; i < 4; ++i) {
+            writers.emplace_back([&] {
+                while (!go.load()) {
+                }
+                if (makeDirPath(path) == path)
+                    ++ok;
+            });
+        }
+        go = true;
+        for (auto& w : writers)
+            w.join();
+        EXPECT_EQ(ok.load(), 4) << "round " << round;
+    }
+}
+
+TEST(FullWidthPunctuationTest, TheSixteenMarks)
+{
+    const char16_t marks[] = {0x0022, 0x300B, 0x300A, 0xFFE5, 0xFF09, 0xFF08, 0xFF0C, 0x3002,
+                              0xFF1F, 0xFF1B, 0x201C, 0x3001, 0x2026, 0x3011, 0x3010, 0x00B7};
+    for (const char16_t m : marks) {
+        const QString path = QStringLiteral("/data/a") + QChar(static_cast<ushort>(m)) + "b";
+        EXPECT_TRUE(hasFullWidthPunctuation(path)) << std::hex << static_cast<int>(m);
+    }
+    EXPECT_FALSE(hasFullWidthPunctuation(QStringLiteral("/data/a (1),b.c")));
+    EXPECT_TRUE(hasFullWidthPunctuation(QString::fromUtf8("/data/a （1）")));
+    EXPECT_TRUE(hasFullWidthPunctuation(QStringLiteral("/data/\"q\"")));
+    EXPECT_FALSE(hasFullWidthPunctuation(QString::fromUtf8("/data/”")));  // U+201D not in set
+    EXPECT_FALSE(hasFullWidthPunctuation(QString()));
+}
+
+TEST(CjkIdeographTest, Range)
+{
+    EXPECT_TRUE(hasCjkIdeograph(QString::fromUtf8("/data/深度")));
+    EXPECT_TRUE(hasCjkIdeograph(QString(QChar(0x4E00))));
+    EXPECT_TRUE(hasCjkIdeograph(QString(QChar(0x9FA5))));
+    EXPECT_FALSE(hasCjkIdeograph(QString(QChar(0x9FA6))));
+    EXPECT_FALSE(hasCjkIdeograph(QString::fromUtf8("/data/データ")));
+}
+
+TEST(IpConversionTest, Table)
+{
+    const struct {
+        const char* text;
+        uint32_t value;
+    } cases[] = {
+        {"10.1.2.3", 0x0302010Au},
+        {"10.0.0.1", 0x0100000Au},
+        {"192.168.1.100", 0x6401A8C0u},
+        {"255.255.255.255", 0xFFFFFFFFu},
+        {"0.0.0.0", 0u},
+        {"", 0u},
+        {"10.1", 0x0000010Au},          // missing parts leave their bytes 0
+        {"10.1.2.", 0x0002010Au},       // a trailing '.' ends the last part
+        {" 7.8.9.10", 0x0A090807u},     // leading blanks
+        {"256.1.1.1", 0x01010100u},     // masked to 8 bits: never reaches the next byte
+        {"-1.0.0.0", 0x000000FFu},      // a negative part sets only its own byte
+        {"1.2.3.4.5", 0x04030201u},     // parts beyond the fourth are ignored
+        {"a.b.c.d", 0u},                // no digits gives 0
+        {"99999999999999999999.1.1.1", 0x010101FFu},  // beyond 64 bits saturates, no throw
+        {"1..3.4", 0x04030001u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ipToUint(c.text), c.value) << c.text;
+}
+
+TEST(IpConversionTest, BackToText)
+{
+    EXPECT_EQ(uintToIp(0), "0.0.0.0");
+    EXPECT_EQ(uintToIp(0xFFFFFFFFu), "255.255.255.255");
+    EXPECT_EQ(uintToIp(0x0302010Au), "10.1.2.3");
+    for (const char* ip : {"10.1.2.3", "192.168.0.1", "1.0.0.255", "0.0.0.0"})
+        EXPECT_EQ(uintToIp(ipToUint(ip)), ip);
+}

@@ -1,0 +1,84 @@
+// Start-up steps that need widgets, and the start of MainFrame.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include "AppStartup.h"
+#include "ApplyStyleSheet.h"
+#include "MainFrame.h"
+
+TEST(ApplyStyleSheetTest, ResourceIsReadAsUtf8)
+{
+    ApplyStyleSheet(QStringLiteral(":/QSS/QSS/stylesheet.qss"));
+    const QString sheet = qApp->styleSheet();
+    EXPECT_FALSE(sheet.isEmpty());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QWidget")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("MainFrameClass")));
+    qApp->setStyleSheet(QString());
+}
+
+TEST(ApplyStyleSheetTest, MissingFileSetsAnEmptySheet)
+{
+    qApp->setStyleSheet(QStringLiteral("QWidget { color: red; }"));
+    ApplyStyleSheet(QStringLiteral(":/QSS/QSS/no-such.qss"));
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+}
+
+TEST(ResourcesTest, LogoIsAMultiSizeIcon)
+{
+    QImageReader reader(QStringLiteral(":/MainFrame/Image/logo.ico"));
+    EXPECT_EQ(reader.format(), QByteArray("ico"));
+    EXPECT_GE(reader.imageCount(), 4);
+    QIcon icon(QStringLiteral(":/MainFrame/Image/logo.ico"));
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_GE(icon.availableSizes().size(), 4);
+}
+
+TEST(StartupStepsTest, FontIsArialTwelvePixels)
+{
+    const QFont font = ApplicationFont();
+    EXPECT_EQ(font.family(), QStringLiteral("Arial"));
+    EXPECT_EQ(font.pixelSize(), 12);
+    const QFont defaults;
+    EXPECT_EQ(font.weight(), defaults.weight());
+    EXPECT_EQ(font.italic(), defaults.italic());
+}
+
+TEST(StartupStepsTest, LocaleCodecIsUtf8)
+{
+    QTextCodec* old = QTextCodec::codecForLocale();
+    SetLocaleCodecUtf8();
+    EXPECT_EQ(QTextCodec::codecForLocale()->name(), QByteArray("UTF-8"));
+    QTextCodec::setCodecForLocale(old);
+}
+
+TEST(StartupStepsTest, LogDirectoryIsOneLevelUnderTheWorkingDirectory)
+{
+    QTemporaryDir dir;
+    const QString logDir = MakeLogDirectory(dir.path());
+    EXPECT_EQ(logDir, dir.path() + "/log/");
+    EXPECT_TRUE(QFileInfo(dir.path() + "/log").isDir());
+    EXPECT_EQ(MakeLogDirectory(dir.path()), logDir) << "an existing directory is fine";
+    // One level only: a missing parent is not created, and the failure is ignored.
+    const QString missing = dir.path() + "/a/b";
+    MakeLogDirectory(missing);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/a"));
+}
+
+TEST(MainFrameTest, TitleIconAndMaximized)
+{
+    MainFrame frame;
+    EXPECT_EQ(frame.objectName(), QStringLiteral("MainFrameClass"));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Tavirolumena Viewer"));
+    EXPECT_FALSE(frame.windowIcon().isNull());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(frame.windowState() & Qt::WindowMaximized);
+    frame.show();  // main shows it again: it stays maximized
+    EXPECT_TRUE(frame.windowState() & Qt::WindowMaximized);
+}

@@ -1,0 +1,153 @@
+// End to end: the built viewer, started from another working directory,
+// writes log/TavirolumenaLog.txt there and configuration.ini beside the executable with the 11
+// keys, leaves an existing (even empty) configuration.ini alone, and a SIGSEGV writes the dump
+// at crash/Y-M-D/Tavirolumena-h.m.s.dmp beside the executable and ends it with a non-zero status.
+//
+// The executable is copied into a temporary directory for each run: configuration.ini and the
+// crash folder are made beside it, so build/bin is never changed. The copy finds its libraries
+// through the absolute build-tree RUNPATH that CMake links in.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <functional>
+
+#include "CrashHandler.h"
+
+#ifndef TAVIROLUMENA_VIEWER_PATH
+#error "tests/CMakeLists.txt passes the viewer's path as TAVIROLUMENA_VIEWER_PATH"
+#endif
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class ViewerProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        binDir = root.path() + "/bin";
+        workDir = root.path() + "/work";
+        ASSERT_TRUE(QDir().mkpath(binDir));
+        ASSERT_TRUE(QDir().mkpath(workDir));
+        exe = binDir + "/Tavirolumena";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVIROLUMENA_VIEWER_PATH), exe));
+    }
+
+    void Start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(workDir);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(exe, QStringList());
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // Step 11 (file logging) comes after step 9 (crash handler): once the log file exists
+        // the handler is installed.
+        ASSERT_TRUE(WaitUntil([this] { return QFileInfo::exists(LogFile()); }, 30000))
+            << "no log file under the working directory";
+    }
+
+    void TearDown() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+
+    QString LogFile() const { return workDir + "/log/TavirolumenaLog.txt"; }
+    QString Ini() const { return binDir + "/configuration.ini"; }
+
+    QTemporaryDir root;
+    QString binDir;
+    QString workDir;
+    QString exe;
+    QProcess process;
+};
+
+}  // namespace
+
+TEST_F(ViewerProcess, LogUnderWorkingDirConfigBesideExecutableAndCrashDump)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    EXPECT_FALSE(QFileInfo::exists(binDir + "/log")) << "the log follows the working directory";
+    ASSERT_TRUE(QFileInfo::exists(Ini()));
+    {
+        QSettings s(Ini(), QSettings::IniFormat);
+        EXPECT_EQ(s.childGroups(), QStringList{"saveConfiguration"});
+        s.beginGroup("saveConfiguration");
+        EXPECT_EQ(s.childKeys().size(), 11);
+        const QString appDir = QFileInfo(exe).canonicalPath();
+        const struct {
+            const char* key;
+            QString value;
+        } expected[] = {{"frame", "1"},     {"depth", "1"},        {"pcl", "0"},
+                        {"ir", "1"},        {"depth_file_path", appDir},
+                        {"RGBFrame", "1"},  {"rgb_file_path", appDir},
+                        {"RGBDFrame", "1"}, {"RGBD", "1"},         {"RGBDPcl", "0"},
+                        {"rgbd_file_path", appDir}};
+        for (const auto& e : expected)
+            EXPECT_EQ(s.value(e.key).toString(), e.value) << e.key;
+    }
+    EXPECT_FALSE(QFileInfo::exists(workDir + "/configuration.ini"));
+
+    const QDateTime before = QDateTime::currentDateTime();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGSEGV), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "ended by the re-raised signal";
+    EXPECT_NE(process.exitCode(), 0);
+
+    const QString appDir = QFileInfo(exe).canonicalPath();
+    QString dump;
+    for (const QDateTime& t : {before, after}) {
+        const QString candidate = CrashDumpFilePath(appDir, t);
+        if (QFileInfo::exists(candidate))
+            dump = candidate;
+    }
+    ASSERT_FALSE(dump.isEmpty()) << "expected " << CrashDumpFilePath(appDir, before).toStdString();
+    QFile f(dump);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("signal: 11 (SIGSEGV)"));
+    EXPECT_TRUE(text.contains("thread id: "));
+    EXPECT_TRUE(text.contains("backtrace:\n"));
+    EXPECT_TRUE(text.contains("memory map (/proc/self/maps):\n"));
+}
+
+TEST_F(ViewerProcess, ExistingEmptyConfigurationIsLeftAsItIs)
+{
+    {
+        QFile f(Ini());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(QFileInfo(Ini()).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(binDir + "/crash")) << "SIGTERM is not a crash";
+}
