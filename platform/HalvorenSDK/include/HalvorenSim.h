@@ -4,7 +4,12 @@
 // itself never includes this header. Every call is safe from any thread.
 //
 // The device table can also be replaced at InitSDK by a YAML file named by the environment
-// variable HALVOREN_SIM_CONFIG (see the README for its format).
+// variable HALVOREN_SIM_CONFIG (see the README for its format). It is read by the first InitSDK
+// after process start or HVSim_Reset, unless HVSim_SetDevices replaced the table first; a file
+// that cannot be used makes that InitSDK fail with HV_STATUS_IO (the reason goes to stderr).
+//
+// Frame time stamps are the host's wall clock in milliseconds plus, while sync mode is off, a
+// fixed per-device offset of 1000 + (id % 1000) ms.
 #pragma once
 
 #include "HalvorenSDK.h"
@@ -57,11 +62,17 @@ HVSDK_API void HVSim_Reset(void);
 // Two-call read of the default device table.
 HVSDK_API int HVSim_GetDefaultDevices(int* count, HvSimDeviceSpec* specs);
 // Replaces the device table (count 0 leaves no device). Devices not in the new table are closed.
+// A device whose description is unchanged keeps its state; one whose description changes is a
+// new device.
+// HV_STATUS_BAD_ARGUMENT (table untouched) for a description that cannot be simulated: id 0 or above
+// 0x7FFFFFFF, a repeated id, an unterminated text, a serial outside [A-Z0-9], an unknown code,
+// support type or stream type, a stream without the resolutions it needs, an empty range.
 HVSDK_API int HVSim_SetDevices(int count, const HvSimDeviceSpec* specs);
 
 // Faults -----------------------------------------------------------------------------------------
 // The next `times` calls of `function` (its exported name) for device `id` (0: any device) return
-// `code` without any effect.
+// `code` without any effect. Every export honours faults, InitSDK included; calls without a device
+// id match only id 0. GetCurrentStreamType returns `code` as the stream type it reports.
 HVSDK_API void HVSim_FailNext(const char* function, uint32_t id, int times, int code);
 // Every call of `function` for `id` (0: any) returns `code` until HVSim_ClearFaults.
 HVSDK_API void HVSim_FailAlways(const char* function, uint32_t id, int code);
@@ -70,6 +81,7 @@ HVSDK_API void HVSim_ClearFaults(void);
 // Lost devices -----------------------------------------------------------------------------------
 // The device disappears: its stream stops, it leaves discovery, every call with its id fails, and
 // a HV_EVENT_DEVICE_LOST event is delivered on the event thread.
+// HV_STATUS_UNKNOWN_DEVICE when the device is unknown or already lost.
 HVSDK_API int HVSim_LoseDevice(uint32_t id);
 // The device is discoverable again (closed).
 HVSDK_API int HVSim_RestoreDevice(uint32_t id);
@@ -78,12 +90,15 @@ HVSDK_API void HVSim_WaitEvents(void);
 
 // Frames -----------------------------------------------------------------------------------------
 // Manual mode: nothing is produced on a clock; each HVSim_PushFrame makes one frame available.
+// The setting stays until HVSim_Reset (or the device leaves the table), streaming or not.
 HVSDK_API int HVSim_SetManualFrames(uint32_t id, bool manual);
 // Queues one frame for a streaming device in manual mode (the latest push wins if not yet read).
+// HV_STATUS_BUSY when the device is not streaming or not in manual mode; HV_STATUS_BAD_ARGUMENT
+// for more than 64 entries, a negative count, missing data or more than 512 MiB.
 HVSDK_API int HVSim_PushFrame(uint32_t id, int count, const HvSimFrameEntry* entries);
-// Trigger mode 1: makes one frame available.
+// Trigger mode 1: makes one frame available (HV_STATUS_BUSY unless streaming in mode 1).
 HVSDK_API int HVSim_HardwareTrigger(uint32_t id);
-// Frames produced for the device since InitSDK (automatic and manual).
+// Frames produced for the device since InitSDK (automatic and manual); 0 for an unknown id.
 HVSDK_API uint64_t HVSim_FramesProduced(uint32_t id);
 // Seed of the scene noise.
 HVSDK_API void HVSim_SetSeed(uint64_t seed);

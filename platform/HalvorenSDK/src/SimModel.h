@@ -17,7 +17,14 @@ namespace hvsim {
 // Resolution code (1..6) to size; false for any other code.
 bool ResolutionSize(int code, int* width, int* height);
 
+// RGB888 to YUYV 4:2:2, BT.601 limited range, as a camera encodes it: each pixel pair shares the
+// mean of its two chroma values. `width` must be even. cv::cvtColor(COLOR_YUV2RGB_YUYV) gives the
+// RGB back within +-2 where both pixels of a pair have the same colour.
+void EncodeYuyv(const uint8_t* rgb, int width, int height, uint8_t* yuyv);
+
 // Pinhole intrinsics with radial distortion (Brown model, k1 r^2 + k2 r^4 on normalised coords).
+// Pixel centres lie on integer coordinates and the principal point on the image centre,
+// cx = (width - 1) / 2, so mirroring and flipping an image are exact symmetries of the camera.
 struct Intrinsics {
     int width = 0;
     int height = 0;
@@ -78,16 +85,34 @@ public:
     // Detection boxes of the moving objects in colour-image pixels at time `t`.
     void Detect(double t, int colorWidth, int colorHeight, const RenderSettings& settings,
                 AIDetectionList* out);
-    // Forget the time filter's history (stream restarted or resolution changed).
+    // Runs the camera-side filter chain of `settings` over `depth` in place (nothing when
+    // settings.filterOn is false). `ir` is the amplitude image of the same frame; the amplitude and
+    // IR filters need it and are skipped when it is null. Same thread rule as Render*.
+    void ApplyFilters(const RenderSettings& settings, int width, int height, uint16_t* depth,
+                      const uint16_t* ir);
+    // Forget the time filter's history (stream restarted or resolution changed). Also forgets the
+    // output sizes of earlier RGB-D fusions (see Rgbd), so call it whenever the stream restarts or
+    // changes type. Any thread.
     void ResetFilterHistory();
 
-    // The computations behind the exports; status as the exports return it.
+    // The computations behind the exports; status as the exports return it. Outputs are untouched
+    // when the status is not HV_STATUS_OK.
+    //
+    // Geometry: the depth and colour images are distorted (as rendered); fusion deprojects depth
+    // with undistorted rays and projects into the colour camera with its distortion. Rgbd remembers
+    // the camera geometry of each output size it produced (the colour camera scaled to the output
+    // for depthToRgb, the depth camera scaled for the reverse), and PointCloud deprojects an image
+    // of a remembered size with that geometry, so the cloud of a fused depth image lies in the
+    // camera whose pixels it has. Other sizes use the depth camera. `undistort` selects undistorted
+    // rays (the exact deprojection of a distorted image) instead of plain pinhole rays.
+    // Mirror and flip of the last rendered depth frame are taken into account by the fusion.
     int DepthColor(int userMin, int userMax, int pixelCount, const uint16_t* depth,
                    uint8_t* rgbOut);
     int PointCloud(int width, int height, const uint16_t* depth, XyzPoint* out, bool undistort);
     int Rgbd(int depthW, int depthH, const uint16_t* depth, int colorW, int colorH,
              const uint8_t* yuyv, int outW, int outH, uint16_t* outDepth, uint8_t* outRgb,
              bool depthToRgb);
+    // `src` and `dst` are distinct buffers (undistortion cannot run in place).
     int UndistortImage(const uint16_t* src, int width, int height, uint16_t* dst);
 
 private:

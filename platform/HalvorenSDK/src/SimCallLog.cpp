@@ -1,0 +1,85 @@
+// Injected faults and the call log that tests read to check call orders.
+#include "SimLibrary.h"
+
+#include <cstring>
+
+namespace hvsim {
+
+void FaultTable::FailNext(const char* function, uint32_t id, int times, int code)
+{
+    if (!function || !*function || times <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.push_back({function, id, times, code});
+    m_any = true;
+}
+
+void FaultTable::FailAlways(const char* function, uint32_t id, int code)
+{
+    if (!function || !*function)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.push_back({function, id, -1, code});
+    m_any = true;
+}
+
+void FaultTable::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.clear();
+    m_any = false;
+}
+
+bool FaultTable::Take(const char* function, uint32_t id, int* code)
+{
+    if (!m_any.load())
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto matches = [&](const Fault& f) {
+        return (f.id == 0 || f.id == id) && f.function == function;
+    };
+    // Counted faults are used before permanent ones, oldest first.
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        if (it->remaining > 0 && matches(*it)) {
+            *code = it->code;
+            if (--it->remaining == 0)
+                m_faults.erase(it);
+            m_any = !m_faults.empty();
+            return true;
+        }
+    }
+    for (const Fault& f : m_faults) {
+        if (f.remaining < 0 && matches(f)) {
+            *code = f.code;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CallLog::Add(std::string line)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_lines.size() >= kMaxLines)
+        m_lines.pop_front();
+    m_lines.push_back(std::move(line));
+}
+
+void CallLog::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.clear();
+}
+
+std::string CallLog::Text() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string text;
+    for (const std::string& line : m_lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+} // namespace hvsim

@@ -1,0 +1,189 @@
+// The device table file named by HALVOREN_SIM_CONFIG, read at InitSDK.
+//
+// Format (YAML, at most 64 KiB, at most 64 devices):
+//
+//   devices:
+//     - id: 300                    # required: 1..2147483647, unique
+//       type: 7                    # required: library device type (1..7; any other value is a
+//                                  #   camera the viewer does not name, with AI detection)
+//       model: TR9MAX              # up to 39 bytes
+//       serial: SIMTR9M0300        # A-Z and 0-9, up to 31 characters
+//       hw_version: HW2.1_FW3.2.0  # up to 47 bytes
+//       ip: 192.0.2.80             # dotted IPv4 (0.0.0.0 for USB); nothing ever contacts it
+//       support_types: [1, 2, 3]   # 1 depth, 2 RGB, 3 RGB-D, in library order
+//       depth_resolutions: [2]     # resolution codes 1..6, in library order
+//       rgb_resolutions: [2, 6, 5, 4]
+//       rgbd_resolutions: [2, 6, 5]
+//       stream_types: [1, 2, 3, 4, 5, 6, 7]   # library stream types 1..7 and 9
+//       measure_range: [0, 6000]   # millimetres
+//       frame_rate_settable: true
+//       hardware_filter_mode: true
+//       trigger: true              # offers trigger modes 1 and 2
+//       network: true              # the IP can be changed
+//
+// Every key but id and type is optional and defaults to what a device of that type has (model
+// name by type, serial "SIM" + id, lists and offers by type, IP 192.0.2.x for the network types
+// 5, 6 and 7). An unknown key is an error, so that a misspelt key is not silently ignored.
+#include "SimLibrary.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace hvsim {
+
+namespace {
+
+constexpr size_t kMaxFileBytes = 64 * 1024;
+constexpr size_t kMaxDevices = 64;
+
+struct LoadError {
+    std::string text;
+};
+
+[[noreturn]] void Throw(const std::string& text)
+{
+    throw LoadError{text};
+}
+
+long long Integer(const YAML::Node& node, const std::string& key, long long min, long long max)
+{
+    long long value = 0;
+    if (!node.IsScalar() || !ParseInt(node.Scalar(), &value) || value < min || value > max)
+        Throw(key + ": expected an integer in " + std::to_string(min) + ".." +
+              std::to_string(max));
+    return value;
+}
+
+bool Boolean(const YAML::Node& node, const std::string& key)
+{
+    bool value = false;
+    if (!node.IsScalar() || !ParseBool(node.Scalar(), &value))
+        Throw(key + ": expected true or false");
+    return value;
+}
+
+void Text(const YAML::Node& node, const std::string& key, char* dst, size_t size)
+{
+    if (!node.IsScalar() || node.Scalar().size() >= size)
+        Throw(key + ": expected a text of at most " + std::to_string(size - 1) + " bytes");
+    std::memset(dst, 0, size);
+    std::memcpy(dst, node.Scalar().data(), node.Scalar().size());
+}
+
+void List(const YAML::Node& node, const std::string& key, int* dst, int* count, int capacity,
+          int min, int max)
+{
+    if (!node.IsSequence() || node.size() > static_cast<size_t>(capacity))
+        Throw(key + ": expected a list of at most " + std::to_string(capacity) + " values");
+    *count = 0;
+    for (const YAML::Node& item : node)
+        dst[(*count)++] = static_cast<int>(Integer(item, key, min, max));
+}
+
+uint32_t Address(const YAML::Node& node)
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    if (!node.IsScalar() ||
+        std::sscanf(node.Scalar().c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 ||
+        a > 255 || b > 255 || c > 255 || d > 255)
+        Throw("ip: expected a dotted IPv4 address");
+    return a | (b << 8) | (c << 16) | (d << 24);
+}
+
+HvSimDeviceSpec ReadDevice(const YAML::Node& node)
+{
+    if (!node.IsMap())
+        Throw("each device is a map of keys");
+    if (!node["id"] || !node["type"])
+        Throw("each device needs id and type");
+    const uint32_t id = static_cast<uint32_t>(Integer(node["id"], "id", 1, 0x7FFFFFFF));
+    const int type = static_cast<int>(Integer(node["type"], "type", -0x7FFFFFFF, 0x7FFFFFFF));
+    HvSimDeviceSpec s = DefaultSpecForType(id, type);
+    for (const auto& entry : node) {
+        const std::string key = entry.first.IsScalar() ? entry.first.Scalar() : std::string();
+        const YAML::Node& value = entry.second;
+        if (key == "id" || key == "type")
+            continue;
+        if (key == "model")
+            Text(value, key, s.model, sizeof s.model);
+        else if (key == "serial")
+            Text(value, key, s.serial, sizeof s.serial);
+        else if (key == "hw_version")
+            Text(value, key, s.hwVersion, sizeof s.hwVersion);
+        else if (key == "ip")
+            s.ipv4 = Address(value);
+        else if (key == "support_types")
+            List(value, key, s.supportTypes, &s.supportTypeCount, 3, 1, 3);
+        else if (key == "depth_resolutions")
+            List(value, key, s.depthCodes, &s.depthCodeCount, 6, 1, 6);
+        else if (key == "rgb_resolutions")
+            List(value, key, s.rgbCodes, &s.rgbCodeCount, 6, 1, 6);
+        else if (key == "rgbd_resolutions")
+            List(value, key, s.rgbdCodes, &s.rgbdCodeCount, 6, 1, 6);
+        else if (key == "stream_types")
+            List(value, key, s.streamTypes, &s.streamTypeCount, 9, 1, 9);
+        else if (key == "measure_range") {
+            int range[2] = {};
+            int count = 0;
+            List(value, key, range, &count, 2, 0, 65535);
+            if (count != 2)
+                Throw("measure_range: expected [min, max]");
+            s.measureMin = range[0];
+            s.measureMax = range[1];
+        } else if (key == "frame_rate_settable")
+            s.frameRateEnabled = Boolean(value, key);
+        else if (key == "hardware_filter_mode")
+            s.hardwareFilterMode = Boolean(value, key);
+        else if (key == "trigger")
+            s.trigger = Boolean(value, key);
+        else if (key == "network")
+            s.network = Boolean(value, key);
+        else
+            Throw("unknown key '" + key + "'");
+    }
+    std::string reason;
+    if (ValidateSpec(s, &reason) != HV_STATUS_OK)
+        Throw(reason);
+    return s;
+}
+
+} // namespace
+
+bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceSpec>* specs,
+                         std::string* error)
+{
+    std::string text;
+    if (!ReadSmallFile(path, kMaxFileBytes, &text)) {
+        *error = "missing, unreadable or larger than 64 KiB";
+        return false;
+    }
+    try {
+        const YAML::Node root = YAML::Load(text);
+        if (!root.IsMap() || !root["devices"] || !root["devices"].IsSequence())
+            Throw("expected a map with a 'devices' list");
+        const YAML::Node devices = root["devices"];
+        if (devices.size() > kMaxDevices)
+            Throw("at most 64 devices");
+        std::vector<HvSimDeviceSpec> out;
+        std::set<uint32_t> ids;
+        for (const YAML::Node& node : devices) {
+            const HvSimDeviceSpec spec = ReadDevice(node);
+            if (!ids.insert(spec.id).second)
+                Throw("device id " + std::to_string(spec.id) + " appears twice");
+            out.push_back(spec);
+        }
+        *specs = std::move(out);
+        return true;
+    } catch (const LoadError& e) {
+        *error = e.text;
+    } catch (const std::exception& e) {
+        *error = std::string("not valid YAML: ") + e.what();
+    }
+    return false;
+}
+
+} // namespace hvsim
