@@ -1,0 +1,271 @@
+// Start, change and stop of streams, the acquisition task and the replay of an imported
+// configuration.
+//
+// Each streaming device has one acquisition task on the controller's own thread pool, which
+// grows by a thread whenever a device starts while all threads are busy. The tasks therefore
+// never occupy Qt's global pool, where the open-all task and the uploads run.
+#include "DeviceControl.h"
+
+#include "LogEvent.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds kParamPause(100);
+constexpr std::chrono::milliseconds kAcquirePause(1);
+
+// A running QtConcurrent task cannot be waited for with a bound, so its state is polled.
+bool WaitForTask(const QFuture<void>& future, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!future.isFinished()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The stream types that replay a pending configuration: those that carry depth.
+bool ReplaysConfiguration(StreamType type)
+{
+    switch (type) {
+    case STREAM_DEPTH:
+    case STREAM_DEPTHIR:
+    case STREAM_DEPTHRGB:
+    case STREAM_DEPTHIRRGB:
+    case STREAM_RGBD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ErrorCode DeviceControl::StartStreaming(uint32_t nDeviceId, StreamType type)
+{
+    if (nDeviceId == 0)
+        return EC_INVALID_DEVICE;
+    const int sdkType = ToSdkStreamType(type);
+    if (sdkType == 0)
+        return EC_INVALID_STREAM_TYPE;
+
+    const auto before = std::chrono::steady_clock::now();
+    const int result = ::StartStreaming(nDeviceId, sdkType);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - before);
+    LOG_DEBUG << "StartStreaming time:" << static_cast<unsigned long long>(elapsed.count());
+    if (result != 0)
+        return EC_FAILED;
+
+    // The frame handler works by the recorded type, so it must be the type the camera now
+    // streams, also when a device is started again without a stop.
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        m_mapStreamType[nDeviceId] = type;
+    }
+    if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.eStreamType = type; }))
+        return EC_SUCCESS;
+
+    RereadIntegralTime(nDeviceId);
+    if (ReplaysConfiguration(type))
+        ReplayConfiguration(nDeviceId);
+
+    QFuture<void> previous;
+    bool hasPrevious = false;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        auto future = m_mapFuture.find(nDeviceId);
+        if (future != m_mapFuture.end()) {
+            auto flag = m_mapStopFlag.find(nDeviceId);
+            const bool stopped = flag != m_mapStopFlag.end() && flag->second && flag->second->load();
+            if (!stopped && !future->second.isFinished())
+                return EC_SUCCESS;   // the running task goes on
+            // The task of a lost device: it was told to stop and is replaced.
+            previous = future->second;
+            hasPrevious = true;
+            m_mapFuture.erase(future);
+        }
+    }
+    // One device never has two tasks: the successor starts once the old one has ended.
+    if (hasPrevious && !WaitForTask(previous, kTaskStopTimeoutMs))
+        LOG_ERROR << "Device_" << nDeviceId << " acquisition task did not stop within "
+                  << kTaskStopTimeoutMs << " ms";
+
+    auto stopFlag = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    m_mapStopFlag[nDeviceId] = stopFlag;
+    const int running = static_cast<int>(
+        std::count_if(m_mapFuture.begin(), m_mapFuture.end(),
+                      [](const auto& entry) { return !entry.second.isFinished(); }));
+    if (m_acquisitionPool->maxThreadCount() < running + 1)
+        m_acquisitionPool->setMaxThreadCount(running + 1);
+    m_mapFuture[nDeviceId] = QtConcurrent::run(
+        m_acquisitionPool.get(), [this, nDeviceId, stopFlag] { AcquireFrames(nDeviceId, stopFlag); });
+    return EC_SUCCESS;
+}
+
+ErrorCode DeviceControl::ChangeStreaming(uint32_t nDeviceId, StreamType type)
+{
+    if (nDeviceId == 0)
+        return EC_INVALID_DEVICE;
+    const int sdkType = ToSdkStreamType(type);
+    if (sdkType == 0)
+        return EC_INVALID_STREAM_TYPE;
+    if (::ChangeStreaming(nDeviceId, sdkType) != 0)
+        return EC_FAILED;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        m_mapStreamType[nDeviceId] = type;
+    }
+    if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.eStreamType = type; }))
+        return EC_SUCCESS;
+    RereadIntegralTime(nDeviceId);
+    return EC_SUCCESS;
+}
+
+ErrorCode DeviceControl::StopStreaming(uint32_t nDeviceId)
+{
+    if (nDeviceId == 0)
+        return EC_INVALID_DEVICE;
+    QFuture<void> task;
+    bool hasTask = false;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        auto future = m_mapFuture.find(nDeviceId);
+        if (future != m_mapFuture.end()) {
+            auto flag = m_mapStopFlag.find(nDeviceId);
+            if (flag != m_mapStopFlag.end() && flag->second)
+                flag->second->store(true);
+            task = future->second;
+            task.cancel();
+            hasTask = true;
+            m_mapFuture.erase(future);
+        }
+    }
+    // Once the stop returns, the device's frames are no longer fetched or handed out.
+    if (hasTask && !WaitForTask(task, kTaskStopTimeoutMs))
+        LOG_ERROR << "Device_" << nDeviceId << " acquisition task did not stop within "
+                  << kTaskStopTimeoutMs << " ms";
+
+    if (::StopStreaming(nDeviceId) != 0)
+        return EC_FAILED;
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    auto param = m_mapDeviceParam.find(nDeviceId);
+    if (param != m_mapDeviceParam.end())
+        param->second.eStreamType = STREAM_NONE;
+    m_mapStreamType.erase(nDeviceId);
+    return EC_SUCCESS;
+}
+
+void DeviceControl::StopAllStreams()
+{
+    if (!StopAllTasks(kTaskStopTimeoutMs))
+        LOG_ERROR << "acquisition tasks did not stop within " << kTaskStopTimeoutMs << " ms";
+}
+
+bool DeviceControl::StopAllTasks(int nTimeoutMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        for (auto& entry : m_mapStopFlag) {
+            if (entry.second)
+                entry.second->store(true);
+        }
+        for (auto& entry : m_mapFuture)
+            entry.second.cancel();
+        m_mapFuture.clear();
+    }
+    return m_acquisitionPool->waitForDone(nTimeoutMs);
+}
+
+void DeviceControl::AcquireFrames(uint32_t nDeviceId, std::shared_ptr<std::atomic<bool>> pStopFlag)
+{
+    while (!pStopFlag->load()) {
+        SdkFrameData* frame = nullptr;
+        if (::GetLastFrameData(nDeviceId, &frame) == 0 && frame)
+            ProcessFrameData(nDeviceId, frame);
+        if (pStopFlag->load())
+            return;
+        std::this_thread::sleep_for(kAcquirePause);
+    }
+}
+
+void DeviceControl::RereadIntegralTime(uint32_t nDeviceId)
+{
+    // The camera settles its integration time after a stream change; read it back afterwards.
+    DeviceParam probe;
+    probe.devInfo.nId = nDeviceId;
+    std::this_thread::sleep_for(kParamPause);
+    UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { probe.mapCurrentResolution = p.mapCurrentResolution; });
+    if (ReadIntegralTimeRange(probe) == EC_SUCCESS) {
+        UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
+            p.nIntegralTimeMin = probe.nIntegralTimeMin;
+            p.nIntegralTimeMax = probe.nIntegralTimeMax;
+        });
+    }
+    std::this_thread::sleep_for(kParamPause);
+    if (ReadIntegralTime(probe) == EC_SUCCESS)
+        UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.nIntegralTime = probe.nIntegralTime; });
+}
+
+void DeviceControl::ReplayConfiguration(uint32_t nDeviceId)
+{
+    SdkConfiguration config = SdkConfigurationDefault();
+    bool pending = false;
+    bool frameRateEnabled = false;
+    UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
+        config = p.sdkConfig;
+        pending = p.bConfigPending;
+        frameRateEnabled = p.bFrameRateEnabled;
+    });
+    if (!pending)
+        return;
+
+    const int32_t integralTime = config.nIntegralTime;
+    const int32_t frameRate = config.nFrameRate;
+    const int32_t filterCount = config.nFilterCount;
+    if (integralTime > 0)
+        SetIntegralTime(nDeviceId, integralTime);
+    if (frameRateEnabled && frameRate > 0)
+        SetFrameRate(nDeviceId, frameRate);
+    if (filterCount > 0) {
+        UpdateDeviceParam(nDeviceId, [](DeviceParam& p) { p.vecFilterList.clear(); });
+        ::ClearFilter(nDeviceId);
+        // The block is packed: its floats sit at unaligned offsets and are copied out before use;
+        // the counts come from a file and are held to what the block can hold.
+        const auto* block = reinterpret_cast<const uint8_t*>(&config);
+        const int32_t entries = std::min<int32_t>(filterCount, 10);
+        for (int32_t i = 0; i < entries; ++i) {
+            const uint8_t* entry =
+                block + offsetof(SdkConfiguration, filters) + sizeof(SdkFilterEntry) * i;
+            uint32_t filterType = 0;
+            int32_t paramCount = 0;
+            float params[10] = {};
+            std::memcpy(&filterType, entry + offsetof(SdkFilterEntry, nFilterType), sizeof(filterType));
+            std::memcpy(&paramCount, entry + offsetof(SdkFilterEntry, nParamCount), sizeof(paramCount));
+            std::memcpy(params, entry + offsetof(SdkFilterEntry, fParams), sizeof(params));
+            paramCount = std::clamp<int32_t>(paramCount, 0, 10);
+            const int type = static_cast<int>(filterType);
+            UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.vecFilterList.push_back(type); });
+            ::AddFilter(nDeviceId, type);
+            SetFilterParam(nDeviceId, type, paramCount, params, true);
+        }
+    }
+    UpdateDeviceParam(nDeviceId, [](DeviceParam& p) { p.bConfigPending = false; });
+}
+
+bool DeviceControl::IsAcquiring(uint32_t nDeviceId) const
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    auto future = m_mapFuture.find(nDeviceId);
+    return future != m_mapFuture.end() && !future->second.isFinished();
+}

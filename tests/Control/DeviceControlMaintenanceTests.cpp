@@ -1,0 +1,288 @@
+// Maintenance and configuration: wrappers, uploads, configuration files, trigger, time sync.
+#include "DeviceControlTestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+
+using namespace control_test;
+
+namespace {
+
+struct WrapperCase {
+    const char* function;
+    std::function<int(DeviceControl&)> call;
+    const char* logLine;
+};
+
+std::vector<WrapperCase> Wrappers()
+{
+    static int mode = 0;
+    return {
+        {"UpdateFirmwareFileCount", [](DeviceControl& c) { return c.UpdateFirmwareFileCount(kType7, 1); },
+         "UpdateFirmwareFileCount 263 1"},
+        {"ChangeDeviceIP", [](DeviceControl& c) { return c.ChangeDeviceIP(kType7, 0x0A02000Au); },
+         nullptr},
+        {"SetSyncMode", [](DeviceControl& c) { return c.SetSyncMode(1); }, "SetSyncMode 1 0"},
+        {"GetSyncMode", [](DeviceControl& c) { return c.GetSyncMode(&mode); }, "GetSyncMode"},
+        {"StartNTPServer", [](DeviceControl& c) { return c.StartNTPServer(); }, "StartNTPServer"},
+        {"StopNTPServer", [](DeviceControl& c) { return c.StopNTPServer(); }, "StopNTPServer"},
+        {"UpdateAIModelFileInfo",
+         [](DeviceControl& c) { return c.UpdateAIModelFileInfo(kTypeUnknown, 0, 1, nullptr, 0.45f, 0.5f); },
+         "UpdateAIModelFileInfo 268 0 1 0.45 0.5"},
+    };
+}
+
+void PrintTo(const WrapperCase& c, std::ostream* os)
+{
+    *os << c.function;
+}
+
+class WrapperTest : public ControllerTest, public ::testing::WithParamInterface<WrapperCase> {
+};
+
+// Collects sig_update_param_widget emissions.
+struct ParamSignals {
+    explicit ParamSignals(DeviceControl* control)
+    {
+        connection = QObject::connect(control, &DeviceControl::sig_update_param_widget,
+                                      [this](DeviceParam param) { seen.push_back(param); });
+    }
+    ~ParamSignals() { QObject::disconnect(connection); }
+    QMetaObject::Connection connection;
+    std::vector<DeviceParam> seen;
+};
+
+QByteArray Utf8(const QString& path)
+{
+    return path.toUtf8();
+}
+
+void WriteFile(const QString& path, const char* text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+} // namespace
+
+TEST_P(WrapperTest, PassesTheCallThroughAndReportsAnyFailureAsOne)
+{
+    const WrapperCase& c = GetParam();
+    Discover();
+    for (uint32_t id : {kType7, kTypeUnknown})
+        ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(id));
+    HVSim_ClearCallLog();
+    EXPECT_EQ(0, c.call(*m_control));
+    const std::vector<std::string> calls = CallsOf({c.function});
+    ASSERT_EQ(1u, calls.size());
+    if (c.logLine) {
+        EXPECT_EQ(c.logLine, calls.front());
+    }
+
+    HVSim_FailNext(c.function, 0, 1, HV_STATUS_BUSY);
+    EXPECT_EQ(1, c.call(*m_control));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrappers, WrapperTest, ::testing::ValuesIn(Wrappers()),
+                         [](const ::testing::TestParamInfo<WrapperCase>& info) {
+                             return std::string(info.param.function);
+                         });
+
+// Uploads ------------------------------------------------------------------------------------------
+
+class UploadTest : public ControllerTest {
+protected:
+    static constexpr uint32_t kChunk = 1000000;
+
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        m_image.resize(2 * kChunk + 500000);
+        for (size_t i = 0; i < m_image.size(); ++i)
+            m_image[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+        const QByteArray md5 = QCryptographicHash::hash(
+            QByteArray::fromRawData(reinterpret_cast<const char*>(m_image.data()),
+                                    static_cast<int>(m_image.size())),
+            QCryptographicHash::Md5);
+        std::memcpy(m_md5, md5.constData(), 16);
+    }
+
+    int Chunk(uint32_t id, uint32_t offset)
+    {
+        const uint32_t length = std::min<uint32_t>(kChunk, static_cast<uint32_t>(m_image.size()) - offset);
+        return m_control->UpdateFirmwareFile(id, offset, m_image.data() + offset, length);
+    }
+
+    std::vector<uint8_t> m_image;
+    uint8_t m_md5[16] = {};
+};
+
+TEST_F(UploadTest, FirmwareGoesInChunksAndARefusedChunkIsSentAgainAtItsOffset)
+{
+    const std::string oldVersion = Open(kType7).strHWVersion;
+    ASSERT_EQ(0, m_control->UpdateFirmwareFileCount(kType7, 1));
+    ASSERT_EQ(0, m_control->UpdateFirmwareFileInfo(kType7, 0, static_cast<uint32_t>(m_image.size()),
+                                                   m_md5, "update.img"));
+    ASSERT_EQ(0, Chunk(kType7, 0));
+    HVSim_FailNext("UpdateFirmwareFile", kType7, 1, HV_STATUS_GENERAL);
+    EXPECT_EQ(1, Chunk(kType7, kChunk));
+    ASSERT_EQ(0, Chunk(kType7, kChunk));
+    ASSERT_EQ(0, Chunk(kType7, 2 * kChunk));
+    ASSERT_EQ(0, m_control->UpdateFirmwareFileSingleCompleted(kType7));
+    ASSERT_EQ(0, m_control->UpdateFirmwareFileExecute(kType7));
+    ASSERT_EQ(EC_SUCCESS, m_control->CloseDevice(kType7, true));
+
+    EXPECT_EQ((std::vector<std::string>{
+                  "UpdateFirmwareFileCount 263 1", "UpdateFirmwareFileInfo 263 0 2500000 update.img",
+                  "UpdateFirmwareFile 263 0 1000000", "UpdateFirmwareFile 263 1000000 1000000",
+                  "UpdateFirmwareFile 263 1000000 1000000", "UpdateFirmwareFile 263 2000000 500000",
+                  "UpdateFirmwareFileSingleCompleted 263", "UpdateFirmwareFileExecute 263",
+                  "CloseDevice 263"}),
+              CallsOf({"UpdateFirmwareFileCount", "UpdateFirmwareFileInfo", "UpdateFirmwareFile",
+                       "UpdateFirmwareFileSingleCompleted", "UpdateFirmwareFileExecute", "CloseDevice"}));
+
+    // After the update the device is found and opened again: its record shows the new firmware.
+    Discover();
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(kType7));
+    EXPECT_NE(oldVersion, Record(kType7).strHWVersion);
+}
+
+TEST_F(UploadTest, FiveRefusalsOfAChunkLeaveTheUploadIncomplete)
+{
+    Open(kType7);
+    ASSERT_EQ(0, m_control->UpdateFirmwareFileCount(kType7, 1));
+    ASSERT_EQ(0, m_control->UpdateFirmwareFileInfo(kType7, 0, static_cast<uint32_t>(m_image.size()),
+                                                   m_md5, "update.img"));
+    ASSERT_EQ(0, Chunk(kType7, 0));
+    HVSim_FailNext("UpdateFirmwareFile", kType7, 5, HV_STATUS_GENERAL);
+    for (int attempt = 0; attempt < 5; ++attempt)
+        EXPECT_EQ(1, Chunk(kType7, kChunk));
+    EXPECT_EQ(1, m_control->UpdateFirmwareFileSingleCompleted(kType7));
+    EXPECT_EQ(1, m_control->UpdateFirmwareFileExecute(kType7));
+    EXPECT_EQ(5u + 1u, CallsOf({"UpdateFirmwareFile"}).size());
+}
+
+TEST_F(UploadTest, AiModelGoesInChunksWithTheirOffsets)
+{
+    Open(kTypeUnknown);   // the RGBDAI camera
+    ASSERT_EQ(0, m_control->UpdateAIModelFileInfo(kTypeUnknown, 0, 1, nullptr, 0.45f, 0.5f));
+    HVSim_FailNext("UpdateAIModelFile", kTypeUnknown, 1, HV_STATUS_GENERAL);
+    EXPECT_EQ(1, m_control->UpdateAIModelFile(kTypeUnknown, 0, m_image.data(), kChunk));
+    for (uint32_t offset : {0u, kChunk})
+        ASSERT_EQ(0, m_control->UpdateAIModelFile(kTypeUnknown, offset, m_image.data() + offset, kChunk));
+    EXPECT_EQ((std::vector<std::string>{"UpdateAIModelFileInfo 268 0 1 0.45 0.5",
+                                        "UpdateAIModelFile 268 0 1000000", "UpdateAIModelFile 268 0 1000000",
+                                        "UpdateAIModelFile 268 1000000 1000000"}),
+              CallsOf({"UpdateAIModelFileInfo", "UpdateAIModelFile"}));
+}
+
+// Configuration files ------------------------------------------------------------------------------
+
+TEST_F(ControllerTest, ConfigurationRoundTripsThroughTheLibrary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QString::fromUtf8("配置_ü_sdkconfig.yaml"));
+    const QByteArray utf8 = Utf8(path);
+
+    Open(kType7);
+    ASSERT_EQ(EC_SUCCESS, m_control->SetMirror(kType7, true));
+    ASSERT_EQ(EC_SUCCESS, m_control->SetFlip(kType7, true));
+    ASSERT_EQ(0, m_control->ExportConfiguration(kType7, utf8.size(), utf8.constData()));
+    EXPECT_EQ("ExportConfiguration 263 " + std::to_string(utf8.size()) + " " + utf8.toStdString(),
+              CallsOf({"ExportConfiguration"}).front());
+
+    SdkConfiguration exported = SdkConfigurationDefault();
+    ASSERT_EQ(0, ::ParseConfiguration(utf8.size(), utf8.constData(), &exported));
+    ASSERT_EQ(EC_SUCCESS, m_control->SetMirror(kType7, false));
+    ASSERT_EQ(EC_SUCCESS, m_control->SetFlip(kType7, false));
+
+    ParamSignals emitted(m_control);
+    HVSim_ClearCallLog();
+    ASSERT_EQ(EC_SUCCESS, m_control->ImportConfiguration(kType7, utf8.size(), utf8.constData()));
+    EXPECT_EQ("ParseConfiguration " + std::to_string(utf8.size()) + " " + utf8.toStdString(),
+              CallsOf({"ParseConfiguration"}).front());
+
+    const DeviceParam param = Record(kType7);
+    EXPECT_TRUE(param.bMirror);
+    EXPECT_TRUE(param.bFlip);
+    EXPECT_TRUE(param.bConfigPending);
+    EXPECT_EQ(0, std::memcmp(&exported, &param.sdkConfig, sizeof(SdkConfiguration)));
+    ASSERT_EQ(1u, emitted.seen.size());
+    EXPECT_TRUE(emitted.seen.front().bConfigPending);
+    EXPECT_TRUE(emitted.seen.front().bMirror);
+    // Mirror, flip, filter switch and the depth and RGB resolutions are applied at once.
+    EXPECT_EQ((std::vector<std::string>{"SetMirror 263 1", "SetFlip 263 1"}), CallsOf({"SetMirror", "SetFlip"}));
+    EXPECT_EQ(1u, CallsOf({"SetFilter"}).size());
+    EXPECT_EQ(2u, CallsOf({"SetFrameResolution"}).size());
+}
+
+TEST_F(ControllerTest, ConfigurationImportWithoutRecordOrReadableFileChangesNothing)
+{
+    QTemporaryDir dir;
+    const QByteArray good = Utf8(dir.filePath("good.yaml"));
+    WriteFile(dir.filePath("good.yaml"), "mirror: true\n");
+    const QByteArray missing = Utf8(dir.filePath("missing.yaml"));
+    const QByteArray broken = Utf8(dir.filePath("broken.yaml"));
+    WriteFile(dir.filePath("broken.yaml"), "depth_resolution: 9\n");
+
+    Open(kType1);
+    ParamSignals emitted(m_control);
+
+    // A device without a record: nothing is parsed or applied.
+    EXPECT_EQ(EC_INVALID_DEVICE, m_control->ImportConfiguration(kType7, good.size(), good.constData()));
+    EXPECT_EQ(EC_INVALID_DEVICE, m_control->ImportConfiguration(0, good.size(), good.constData()));
+    EXPECT_TRUE(HVSim_CallLog().empty());
+
+    for (const QByteArray& path : {missing, broken}) {
+        SCOPED_TRACE(path.toStdString());
+        HVSim_ClearCallLog();
+        EXPECT_EQ(EC_FAILED, m_control->ImportConfiguration(kType1, path.size(), path.constData()));
+        EXPECT_EQ(1u, HVSim_CallLog().size());   // the parse alone
+        EXPECT_FALSE(Record(kType1).bConfigPending);
+    }
+    EXPECT_TRUE(emitted.seen.empty());
+}
+
+TEST_F(ControllerTest, ConfigurationWithoutResolutionsChangesNoResolution)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("plain.yaml"), "mirror: true\nflip: true\nfilter_on: false\n");
+    const QByteArray path = Utf8(dir.filePath("plain.yaml"));
+    const DeviceParam before = Open(kType7);
+    ParamSignals emitted(m_control);
+    ASSERT_EQ(EC_SUCCESS, m_control->ImportConfiguration(kType7, path.size(), path.constData()));
+    EXPECT_TRUE(CallsOf({"SetFrameResolution"}).empty());
+    const DeviceParam after = Record(kType7);
+    EXPECT_TRUE(after.bMirror);
+    EXPECT_TRUE(after.bFlip);
+    EXPECT_FALSE(after.bFilterOn);
+    EXPECT_EQ(before.mapCurrentResolution.at(RESOLUTION_KIND_DEPTH).nCode,
+              after.mapCurrentResolution.at(RESOLUTION_KIND_DEPTH).nCode);
+    ASSERT_EQ(1u, emitted.seen.size());
+    EXPECT_TRUE(emitted.seen.front().bConfigPending);
+}
+
+TEST_F(ControllerTest, ImportedDepthResolutionIsKeptEvenWhenTheCameraRefusesIt)
+{
+    HvSimDeviceSpec spec = MakeSpec(41, 1);
+    spec.depthCodes[0] = 2;   // no 320-wide entry: no current depth resolution after opening
+    spec.depthCodeCount = 1;
+    SetDevices({spec});
+    ASSERT_EQ(0u, Open(41).mapCurrentResolution.count(RESOLUTION_KIND_DEPTH));
+
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("depth.yaml"), "depth_resolution: 2\n");
+    const QByteArray path = Utf8(dir.filePath("depth.yaml"));
+    HVSim_FailNext("SetFrameResolution", 41, 1, HV_STATUS_GENERAL);
+    ASSERT_EQ(EC_SUCCESS, m_control->ImportConfiguration(41, path.size(), path.constData()));
+    const ResolutionInfo depth = Record(41).mapCurrentResolution.at(RESOLUTION_KIND_DEPTH);
+    EXPECT_EQ(2u, depth.nCode);
+    EXPECT_EQ(640u, depth.nWidth);
+    EXPECT_EQ(480u, depth.nHeight);
+}

@@ -1,0 +1,287 @@
+// Frame-save records and the files they write, read back: RAW bytes, PNG pixels, PCD and PLY
+// headers and points; write failures logged while the writer pool goes on.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FrameProcessingTestSupport.h"
+#include "FrameSaveRecord.h"
+#include "FrameSaveTask.h"
+#include "ThreadPool.h"
+
+using pipeline_test::LogCapture;
+using pipeline_test::ReadFile;
+
+namespace {
+
+// The header lines (up to and including the DATA line) and the point lines of an ASCII PCD file.
+struct AsciiCloud {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> parts;
+    std::string part;
+    while (in >> part)
+        parts.push_back(part);
+    return parts;
+}
+
+// Splits an ASCII PCD or PLY file at its end-of-header line (`endLine` is its first word).
+AsciiCloud ReadAscii(const QString& path, const std::string& endWord)
+{
+    AsciiCloud cloud;
+    std::istringstream in(ReadFile(path).toStdString());
+    std::string line;
+    bool inHeader = true;
+    while (std::getline(in, line)) {
+        if (inHeader) {
+            cloud.header.push_back(line);
+            if (line.rfind(endWord, 0) == 0)
+                inHeader = false;
+        } else if (!line.empty()) {
+            cloud.rows.push_back(Split(line));
+        }
+    }
+    return cloud;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& wanted)
+{
+    for (const std::string& line : lines) {
+        if (line == wanted)
+            return true;
+    }
+    return false;
+}
+
+// Depth-like samples whose two bytes differ, so that a byte-order error shows.
+std::vector<uint16_t> Samples(int count)
+{
+    std::vector<uint16_t> samples(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<uint16_t>(0x1234 + i * 257);
+    return samples;
+}
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString& name) const { return m_dir.path() + "/" + name; }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(SaveFileTest, RawFileHoldsTheSamplesLittleEndianInItsNewFolder)
+{
+    const std::vector<uint16_t> samples = Samples(640 * 480);
+    FrameSaveRecord record = FrameSaveRecord::MakeRaw(Path("a/b_tof/Depth[1].raw"),
+                                                      samples.data(), 640 * 480);
+    saveFrameItem(record);
+    EXPECT_TRUE(record.vecSamples.empty());
+
+    const QByteArray bytes = ReadFile(Path("a/b_tof/Depth[1].raw"));
+    ASSERT_EQ(bytes.size(), 640 * 480 * 2);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0x34);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0x12);
+    for (int i : {1, 639, 640, 640 * 480 - 1}) {
+        const uint16_t value = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                                     static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+        EXPECT_EQ(value, samples[static_cast<size_t>(i)]) << i;
+    }
+}
+
+// Rows are taken as 3 * width bytes whatever the width, also when that is no multiple of 4.
+TEST_F(SaveFileTest, PngHoldsEveryPixelForPackedRowsOfAnyWidth)
+{
+    struct Size {
+        int width;
+        int height;
+    };
+    for (Size size : {Size{640, 480}, Size{5, 3}, Size{1, 1}, Size{7, 2}}) {
+        std::vector<uint8_t> rgb(static_cast<size_t>(size.width * size.height * 3));
+        for (size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = static_cast<uint8_t>(i * 31 + 7);
+        const QString path = Path(QString("png/%1x%2.png").arg(size.width).arg(size.height));
+        FrameSaveRecord record =
+            FrameSaveRecord::MakePng(path, rgb.data(), size.width, size.height);
+        rgb.assign(rgb.size(), 0); // the record holds its own copy
+        saveFrameItem(record);
+
+        QImage image(path);
+        ASSERT_FALSE(image.isNull()) << size.width;
+        ASSERT_EQ(image.width(), size.width);
+        ASSERT_EQ(image.height(), size.height);
+        EXPECT_FALSE(image.hasAlphaChannel());
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                const size_t i = static_cast<size_t>((y * size.width + x) * 3);
+                const QRgb pixel = image.pixel(x, y);
+                ASSERT_EQ(qRed(pixel), static_cast<uint8_t>(i * 31 + 7)) << x << "," << y;
+                ASSERT_EQ(qGreen(pixel), static_cast<uint8_t>((i + 1) * 31 + 7));
+                ASSERT_EQ(qBlue(pixel), static_cast<uint8_t>((i + 2) * 31 + 7));
+            }
+        }
+    }
+}
+
+// An organised 4 x 3 cloud: PCD header and points, the PLY beside it, and the colour rule
+// (1.0, 0.5, 0.0 give 255, 127, 0; byte * (1/255 in single precision) gives the byte back).
+TEST_F(SaveFileTest, PointCloudWritesPcdAndPlyWithOrganisedShapeAndColours)
+{
+    constexpr int kWidth = 4;
+    constexpr int kHeight = 3;
+    std::vector<float> points(kWidth * kHeight * 6);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        points[6 * i + 0] = 0.5f * static_cast<float>(i);
+        points[6 * i + 1] = -1.25f * static_cast<float>(i);
+        points[6 * i + 2] = 1000.f + static_cast<float>(i);
+        for (int c = 0; c < 3; ++c)
+            points[6 * i + 3 + c] = static_cast<float>(i * 20 + c) * (1.0f / 255.0f);
+    }
+    points[3] = 1.0f;
+    points[4] = 0.5f;
+    points[5] = 0.0f;
+    const QString pcd = Path("cloud_tof/PointCloud[3].pcd");
+    FrameSaveRecord record = FrameSaveRecord::MakePointCloud(pcd, points.data(), kWidth, kHeight);
+    saveFrameItem(record);
+    EXPECT_FALSE(record.cloud);
+
+    const AsciiCloud cloud = ReadAscii(pcd, "DATA");
+    EXPECT_TRUE(HasLine(cloud.header, "FIELDS x y z rgb"));
+    EXPECT_TRUE(HasLine(cloud.header, "WIDTH 4"));
+    EXPECT_TRUE(HasLine(cloud.header, "HEIGHT 3"));
+    EXPECT_TRUE(HasLine(cloud.header, "POINTS 12"));
+    EXPECT_TRUE(HasLine(cloud.header, "DATA ascii"));
+    ASSERT_EQ(cloud.rows.size(), 12u);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const std::vector<std::string>& row = cloud.rows[static_cast<size_t>(i)];
+        ASSERT_EQ(row.size(), 4u) << i;
+        EXPECT_FLOAT_EQ(std::stof(row[0]), 0.5f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(std::stof(row[1]), -1.25f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(std::stof(row[2]), 1000.f + static_cast<float>(i));
+        const uint32_t rgb = static_cast<uint32_t>(std::stoul(row[3]));
+        const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        if (i == 0) {
+            EXPECT_EQ(r, 255u);
+            EXPECT_EQ(g, 127u);
+            EXPECT_EQ(b, 0u);
+        } else {
+            EXPECT_EQ(r, static_cast<uint32_t>(i * 20));
+            EXPECT_EQ(g, static_cast<uint32_t>(i * 20 + 1));
+            EXPECT_EQ(b, static_cast<uint32_t>(i * 20 + 2));
+        }
+    }
+
+    const QString ply = Path("cloud_tof/PointCloud[3].ply");
+    const AsciiCloud plyCloud = ReadAscii(ply, "end_header");
+    ASSERT_FALSE(plyCloud.header.empty());
+    EXPECT_EQ(plyCloud.header[0], "ply");
+    EXPECT_TRUE(HasLine(plyCloud.header, "format ascii 1.0"));
+    EXPECT_TRUE(HasLine(plyCloud.header, "element vertex 12"));
+    ASSERT_GE(plyCloud.rows.size(), 12u);
+    // The vertices come first: x y z then the colour of the first point.
+    const std::vector<std::string>& first = plyCloud.rows[0];
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_FLOAT_EQ(std::stof(first[2]), 1000.f);
+    const std::vector<std::string>& last = plyCloud.rows[11];
+    EXPECT_FLOAT_EQ(std::stof(last[0]), 5.5f);
+}
+
+TEST(SaveColourTest, EveryByteSurvivesTheRoundTripThroughItsFloat)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<float> points(256 * 6, 0.f);
+    for (int i = 0; i < 256; ++i) {
+        points[6 * i + 2] = 1.f;
+        points[6 * i + 3] = static_cast<float>(i) * 0.003921569f;
+        points[6 * i + 4] = static_cast<float>(255 - i) * 0.003921569f;
+    }
+    const QString pcd = dir.path() + "/c/PointCloud[1].pcd";
+    FrameSaveRecord record = FrameSaveRecord::MakePointCloud(pcd, points.data(), 256, 1);
+    saveFrameItem(record);
+    const AsciiCloud cloud = ReadAscii(pcd, "DATA");
+    ASSERT_EQ(cloud.rows.size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+        const std::string& packed = cloud.rows[static_cast<size_t>(i)][3];
+        const uint32_t rgb = static_cast<uint32_t>(std::stoul(packed));
+        ASSERT_EQ((rgb >> 16) & 0xFF, static_cast<uint32_t>(i));
+        ASSERT_EQ((rgb >> 8) & 0xFF, static_cast<uint32_t>(255 - i));
+    }
+}
+
+// Failures: each is logged, writes nothing and releases what the record held.
+TEST_F(SaveFileTest, FailuresAreLoggedAndWriteNothing)
+{
+    LogCapture log;
+    QFile blocker(Path("plainfile"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("dir_in_the_way/Depth[1].raw"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("pcd/PointCloud[1].pcd"));
+    const std::vector<uint16_t> samples = Samples(12);
+    std::vector<float> points(12 * 6, 0.25f);
+
+    // A folder below a plain file cannot be made.
+    FrameSaveRecord noFolder = FrameSaveRecord::MakeRaw(Path("plainfile/sub/Depth[1].raw"),
+                                                        samples.data(), 12);
+    saveFrameItem(noFolder);
+    EXPECT_TRUE(noFolder.vecSamples.empty());
+    EXPECT_FALSE(QFile::exists(Path("plainfile/sub")));
+    EXPECT_TRUE(log.WaitFor("cannot create folder"));
+
+    // A raw path taken by a folder.
+    FrameSaveRecord blocked = FrameSaveRecord::MakeRaw(Path("dir_in_the_way/Depth[1].raw"),
+                                                       samples.data(), 12);
+    saveFrameItem(blocked);
+    EXPECT_TRUE(blocked.vecSamples.empty());
+    EXPECT_TRUE(QFileInfo(Path("dir_in_the_way/Depth[1].raw")).isDir());
+    EXPECT_TRUE(log.WaitFor("cannot open"));
+
+    // A PCD path taken by a folder: PCL fails (or throws); no PLY is written.
+    FrameSaveRecord cloud =
+        FrameSaveRecord::MakePointCloud(Path("pcd/PointCloud[1].pcd"), points.data(), 4, 3);
+    saveFrameItem(cloud);
+    EXPECT_FALSE(cloud.cloud);
+    EXPECT_FALSE(QFile::exists(Path("pcd/PointCloud[1].ply")));
+    EXPECT_TRUE(log.WaitFor("PointCloud[1].pcd"));
+}
+
+// Through the pool: a task that cannot write is logged and the workers keep writing.
+TEST_F(SaveFileTest, PoolKeepsWritingAfterFailedTasks)
+{
+    LogCapture log;
+    QFile blocker(Path("plainfile"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const std::vector<uint16_t> samples = Samples(4);
+    testing::internal::CaptureStdout();
+    {
+        ThreadPool<FrameSaveTask> pool(4);
+        for (int i = 1; i <= 12; ++i) {
+            pool.Append(new FrameSaveTask(FrameSaveRecord::MakeRaw(
+                Path(QString("plainfile/x/Depth[%1].raw").arg(i)), samples.data(), 4)));
+            pool.Append(new FrameSaveTask(FrameSaveRecord::MakeRaw(
+                Path(QString("ok/Depth[%1].raw").arg(i)), samples.data(), 4)));
+        }
+        ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; }));
+    }
+    testing::internal::GetCapturedStdout();
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_EQ(ReadFile(Path(QString("ok/Depth[%1].raw").arg(i))).size(), 8) << i;
+    EXPECT_TRUE(Eventually([&] { return log.Count("cannot create folder") == 12; }));
+}

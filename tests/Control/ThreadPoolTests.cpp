@@ -1,0 +1,256 @@
+// The writer pool: start-up, the split between main queue and overflow list, what Pending counts,
+// stop and destruction releasing every task, wake-ups and a task that throws.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ThreadPool.h"
+#include "Eventually.h"
+
+namespace {
+
+// A gate that tasks wait at until the test opens it.
+class Gate {
+public:
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_waiting;
+        m_cv.wait(lock, [this] { return m_open; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    int Waiting()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_open = false;
+    int m_waiting = 0;
+};
+
+struct Tally {
+    std::atomic<int> runs{0};
+    std::atomic<int> deletes{0};
+    std::mutex orderMutex;
+    std::vector<int> order;
+};
+
+// Records its run and its deletion; optionally blocks at a gate or throws.
+class ProbeTask {
+public:
+    enum class Mode { Plain, Block, ThrowStd, ThrowOther };
+    ProbeTask(Tally& tally, int tag, Mode mode = Mode::Plain, Gate* gate = nullptr)
+        : m_tally(tally), m_tag(tag), m_mode(mode), m_gate(gate)
+    {
+    }
+    ~ProbeTask() { ++m_tally.deletes; }
+    void Process()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_tally.orderMutex);
+            m_tally.order.push_back(m_tag);
+        }
+        ++m_tally.runs;
+        if (m_mode == Mode::Block)
+            m_gate->Wait();
+        else if (m_mode == Mode::ThrowStd)
+            throw std::runtime_error("probe failure");
+        else if (m_mode == Mode::ThrowOther)
+            throw 42;
+    }
+
+private:
+    Tally& m_tally;
+    int m_tag;
+    Mode m_mode;
+    Gate* m_gate;
+};
+
+using Pool = ThreadPool<ProbeTask>;
+
+int CountLines(const std::string& text)
+{
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+} // namespace
+
+TEST(ThreadPoolTest, ThreadCountOutsideOneToThousandThrowsAndPrintsNothing)
+{
+    for (int count : {0, -1, 1001}) {
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(Pool pool(count), std::exception) << count;
+        EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout()), 0) << count;
+    }
+}
+
+TEST(ThreadPoolTest, PrintsOneLinePerWorkerAndRunsOnEachCount)
+{
+    for (int count : {1, 4, 1000}) {
+        Tally tally;
+        testing::internal::CaptureStdout();
+        {
+            Pool pool(count);
+            pool.Append(new ProbeTask(tally, 0));
+            ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; })) << count;
+        }
+        EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout()), count);
+        EXPECT_EQ(tally.runs, 1);
+        EXPECT_EQ(tally.deletes, 1);
+    }
+}
+
+// Four busy workers: five tasks fit in the main queue (the fifth finds four there), the sixth
+// goes to the overflow list. Pending counts all of them, running ones included.
+TEST(ThreadPoolTest, BusyWorkersSplitMainQueueAndOverflowAndPendingCountsAll)
+{
+    Tally tally;
+    Gate gate;
+    testing::internal::CaptureStdout();
+    {
+        Pool pool(4);
+        for (int i = 0; i < 4; ++i)
+            pool.Append(new ProbeTask(tally, 100 + i, ProbeTask::Mode::Block, &gate));
+        ASSERT_TRUE(Eventually([&] { return gate.Waiting() == 4; }));
+        EXPECT_TRUE(pool.IsEmpty());
+        EXPECT_EQ(pool.Pending(), 4); // running tasks count
+
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(pool.HasRoom()) << i;
+            EXPECT_TRUE(pool.Append(new ProbeTask(tally, i)));
+        }
+        EXPECT_FALSE(pool.HasRoom());
+        EXPECT_TRUE(pool.Append(new ProbeTask(tally, 5))); // overflow
+        EXPECT_FALSE(pool.IsEmpty());
+        EXPECT_EQ(pool.Pending(), 10);
+
+        gate.Open();
+        ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; }));
+        EXPECT_TRUE(pool.IsEmpty());
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tally.runs, 10);
+    EXPECT_EQ(tally.deletes, 10);
+}
+
+// Stop drops what waits in either container (deleted unrun, so a record's samples go with it),
+// lets the running task finish, and deletes anything appended afterwards at once.
+TEST(ThreadPoolTest, StopReleasesQueuedAndOverflowTasksAndCompletesTheRunningOne)
+{
+    Tally tally;
+    Gate gate;
+    testing::internal::CaptureStdout();
+    {
+        Pool pool(1);
+        pool.Append(new ProbeTask(tally, 0, ProbeTask::Mode::Block, &gate));
+        ASSERT_TRUE(Eventually([&] { return gate.Waiting() == 1; }));
+        for (int i = 1; i <= 4; ++i) // two fit the main queue, two overflow
+            pool.Append(new ProbeTask(tally, i));
+        EXPECT_EQ(pool.Pending(), 5);
+
+        pool.Stop();
+        EXPECT_EQ(tally.deletes, 4);
+        EXPECT_EQ(pool.Pending(), 1); // the running task
+
+        pool.Append(new ProbeTask(tally, 9));
+        EXPECT_EQ(tally.deletes, 5);
+        EXPECT_EQ(pool.Pending(), 1);
+
+        gate.Open();
+        ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; }));
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tally.runs, 1);
+    EXPECT_EQ(tally.deletes, 6);
+}
+
+TEST(ThreadPoolTest, DestructorFinishesRunningTaskAndReleasesQueuedOnes)
+{
+    Tally tally;
+    Gate gate;
+    testing::internal::CaptureStdout();
+    std::thread opener;
+    {
+        Pool pool(2);
+        pool.Append(new ProbeTask(tally, 0, ProbeTask::Mode::Block, &gate));
+        pool.Append(new ProbeTask(tally, 1, ProbeTask::Mode::Block, &gate));
+        ASSERT_TRUE(Eventually([&] { return gate.Waiting() == 2; }));
+        for (int i = 2; i < 10; ++i)
+            pool.Append(new ProbeTask(tally, i));
+        // The destructor waits for the two running tasks; open the gate from elsewhere.
+        opener = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            gate.Open();
+        });
+    }
+    opener.join();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tally.runs, 2);
+    EXPECT_EQ(tally.deletes, 10);
+}
+
+// Bursts larger than the main queue from several producers onto idle workers, many times over:
+// a wake-up lost between a push and a worker's wait would leave a task behind for good.
+TEST(ThreadPoolTest, BurstsFromSeveralProducersAllRun)
+{
+    Tally tally;
+    testing::internal::CaptureStdout();
+    {
+        Pool pool(4);
+        constexpr int kRounds = 200;
+        constexpr int kProducers = 3;
+        constexpr int kPerProducer = 7;
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::thread> producers;
+            for (int p = 0; p < kProducers; ++p) {
+                producers.emplace_back([&] {
+                    for (int i = 0; i < kPerProducer; ++i)
+                        pool.Append(new ProbeTask(tally, round));
+                });
+            }
+            for (std::thread& t : producers)
+                t.join();
+            ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; })) << "round " << round;
+        }
+        EXPECT_EQ(tally.runs, kRounds * kProducers * kPerProducer);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tally.deletes, tally.runs.load());
+}
+
+// A throwing task is deleted and its worker goes on: with one worker, the next task still runs.
+TEST(ThreadPoolTest, WorkerSurvivesThrowingTasks)
+{
+    Tally tally;
+    testing::internal::CaptureStdout();
+    {
+        Pool pool(1);
+        pool.Append(new ProbeTask(tally, 0, ProbeTask::Mode::ThrowStd));
+        pool.Append(new ProbeTask(tally, 1, ProbeTask::Mode::ThrowOther));
+        pool.Append(new ProbeTask(tally, 2));
+        ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; }));
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tally.runs, 3);
+    EXPECT_EQ(tally.deletes, 3);
+    EXPECT_EQ(tally.order, (std::vector<int>{0, 1, 2}));
+}
