@@ -13,7 +13,7 @@ cd "$(dirname "$(readlink -f "$0")")"
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5opengl5-dev
+  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5opengl5-dev
   libopencv-dev libopencv-contrib-dev
   libpcl-dev libyaml-cpp-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
