@@ -223,14 +223,7 @@ int Device::Stop()
         if (state.lost)
             return HV_STATUS_UNKNOWN_DEVICE;
     }
-    StopProducer();
-    {
-        std::lock_guard<std::mutex> lock(stateMutex);
-        state.streamType = 0;
-        state.pendingTriggers = 0;
-        streamType = 0;
-    }
-    DropReadyFrame();
+    EndStream(false);
     return HV_STATUS_OK;
 }
 
@@ -274,17 +267,23 @@ bool Device::Restore()
 }
 
 // Called with controlMutex held, or from the table owner once nobody else can reach the device.
-void Device::Shutdown()
+void Device::EndStream(bool close)
 {
     StopProducer();
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        state.open = false;
+        if (close)
+            state.open = false;
         state.streamType = 0;
         state.pendingTriggers = 0;
         streamType = 0;
     }
     DropReadyFrame();
+}
+
+void Device::Shutdown()
+{
+    EndStream(true);
     std::lock_guard<std::mutex> lock(uploadMutex);
     firmware = FirmwareUpload();
     model = ModelUpload();

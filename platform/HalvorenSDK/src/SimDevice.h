@@ -157,6 +157,8 @@ private:
     };
 
     void StopProducer();
+    // Joins the producer, forgets the stream type and drops an unread frame; `close` also closes.
+    void EndStream(bool close);
     void ProducerLoop(StreamSession session);
     void Produce(const StreamSession& session, const RenderSettings& settings,
                  uint64_t frameIndex);
