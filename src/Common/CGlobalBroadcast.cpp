@@ -16,7 +16,7 @@ CGlobalBroadcast::CGlobalBroadcast(QObject* parent)
 
 CGlobalBroadcast::~CGlobalBroadcast() = default;
 
-void CGlobalBroadcast::ResetInstanceForTest()
+void CGlobalBroadcast::ResetForTests()
 {
     delete Instance();  // the base destructor resets the instance pointer
 }

@@ -41,7 +41,7 @@ public:
     ~CGlobalBroadcast() override;
 
     // Test-only: destroy the bus (whatever its parent) so that the next InitInstance makes a new one.
-    static void ResetInstanceForTest();
+    static void ResetForTests();
 
 signals:
     void custom_event_void();

@@ -25,7 +25,7 @@ QString deviceTypeName(uint32_t deviceType)
     }
 }
 
-void ResetGlobalsForTest()
+void ResetGlobalsForTests()
 {
     g_nCurrentDeviceId = -1;
     g_nCurrentDeviceType = 0;

@@ -24,4 +24,4 @@ extern QTranslator* g_translator;     // the installed translator; null at start
 QString deviceTypeName(uint32_t deviceType);
 
 // Test-only: every value above back to its initial value (g_translator is only set to null).
-void ResetGlobalsForTest();
+void ResetGlobalsForTests();

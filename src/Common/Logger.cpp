@@ -126,7 +126,7 @@ void Logger::DestroyInstanceForTest()
     holder.logger.reset();
 }
 
-void Logger::ResetInstanceForTest()
+void Logger::ResetForTests()
 {
     LoggerHolder& holder = Holder();
     std::call_once(holder.once, [] {});

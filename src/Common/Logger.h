@@ -51,7 +51,7 @@ public:
     // Test-only: destroy the process-wide logger as process exit does (IsGone becomes true).
     static void DestroyInstanceForTest();
     // Test-only: replace the process-wide logger by a fresh one (IsGone becomes false).
-    static void ResetInstanceForTest();
+    static void ResetForTests();
 
 private:
     std::shared_ptr<LogAppenderManager> m_manager;

@@ -87,7 +87,7 @@ void MessageDispatcher::Run()
     }
 }
 
-void MessageDispatcher::ResetForTest()
+void MessageDispatcher::ResetForTests()
 {
     Stop();
     {

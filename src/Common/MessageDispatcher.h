@@ -48,7 +48,7 @@ public:
     void Stop();
 
     // Test-only: stop the queued path and forget every observer and queued message.
-    void ResetForTest();
+    void ResetForTests();
     std::size_t ObserverCount();
 
 private:

@@ -19,14 +19,14 @@ class BroadcastTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CGlobalBroadcast::ResetInstanceForTest();
+        CGlobalBroadcast::ResetForTests();
         owner = std::make_unique<QObject>();
         CGlobalBroadcast::InitInstance(owner.get());
     }
     void TearDown() override
     {
         owner.reset();  // destroys the bus with its parent
-        CGlobalBroadcast::ResetInstanceForTest();
+        CGlobalBroadcast::ResetForTests();
     }
     std::unique_ptr<QObject> owner;
 };

@@ -6,8 +6,8 @@
 namespace {
 class GlobalsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetGlobalsForTest(); }
-    void TearDown() override { ResetGlobalsForTest(); }
+    void SetUp() override { ResetGlobalsForTests(); }
+    void TearDown() override { ResetGlobalsForTests(); }
 };
 }  // namespace
 

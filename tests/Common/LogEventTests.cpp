@@ -92,7 +92,7 @@ TEST(GetCurrentSecondsTest, MatchesTheSystemClock)
     EXPECT_LE(now, after);
 }
 
-TEST(LogRecord, LayoutOfTheSpecExample)
+TEST(LogRecord, LayoutOfTheRecordExample)
 {
     ScopedUtc utc;
     LogEvent event(LogLevel::ERROR, "/build/src/MainFrame.cpp", 32, kTime);

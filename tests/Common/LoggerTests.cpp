@@ -57,9 +57,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        Logger::ResetInstanceForTest();
+        Logger::ResetForTests();
     }
-    void TearDown() override { Logger::ResetInstanceForTest(); }
+    void TearDown() override { Logger::ResetForTests(); }
     QString Path(const QString& name) const { return dir.path() + "/" + name; }
     std::string StdPath(const QString& name) const { return QFile::encodeName(Path(name)).toStdString(); }
 
@@ -107,7 +107,7 @@ TEST_F(LoggerTest, InitWithFileAndConsole)
     EXPECT_TRUE(manager.HasAppender(LOG_APPENDER_FILE));
     LOG_ERROR << "Device_" << 3 << " start DEPTH stream failed;";
     LOG_DEBUG;
-    Logger::ResetInstanceForTest();  // process exit: appenders drain, closing banner
+    Logger::ResetForTests();  // process exit: appenders drain, closing banner
     const std::string text = ReadAll(Path("TavirolumenaLog.txt"));
     ASSERT_EQ(text.rfind(kStartBanner, 0), 0u) << text;
     EXPECT_NE(text.find(" ERROR "), std::string::npos);
@@ -139,7 +139,7 @@ TEST_F(LoggerTest, SecondInitKeepsTheFirstFileAppender)
     Logger::GetInstance()->Init("first.txt", StdPath(""), 100, false, true, false);
     Logger::GetInstance()->Init("second.txt", StdPath(""), 100, false, true, false);
     LOG_ERROR << "only in first";
-    Logger::ResetInstanceForTest();
+    Logger::ResetForTests();
     EXPECT_NE(ReadAll(Path("first.txt")).find("only in first"), std::string::npos);
     // The dropped appender opened its file: a start and a closing banner, nothing else.
     EXPECT_EQ(ReadAll(Path("second.txt")), kStartBanner + kCleanBanner);
@@ -154,11 +154,11 @@ TEST_F(LoggerTest, BackslashAndSlashPathsOpenTheSameFile)
     backslashed += "\\";
     Logger::GetInstance()->Init("same.txt", backslashed, 100, false, true, false);
     LOG_ERROR << "one";
-    Logger::ResetInstanceForTest();
+    Logger::ResetForTests();
     Logger::GetInstance()->Init("same.txt", QFile::encodeName(dir.path()).toStdString(), 100, false,
                                 true, false);
     LOG_ERROR << "two";
-    Logger::ResetInstanceForTest();
+    Logger::ResetForTests();
     const std::string text = ReadAll(Path("same.txt"));
     EXPECT_NE(text.find("one"), std::string::npos);
     EXPECT_NE(text.find("two"), std::string::npos);
@@ -180,7 +180,7 @@ TEST_F(LoggerTest, StatementAfterTheLoggerIsGoneIsANoOp)
     EXPECT_NE(text.find("before"), std::string::npos);
     EXPECT_EQ(text.find("after the logger"), std::string::npos);
     EXPECT_EQ(text.size() - text.rfind(kCleanBanner), kCleanBanner.size());
-    Logger::ResetInstanceForTest();
+    Logger::ResetForTests();
     EXPECT_FALSE(Logger::IsGone());
 }
 
@@ -198,7 +198,7 @@ TEST_F(LoggerTest, ConcurrentStatementsAreWholeAndOrdered)
     }
     for (auto& th : threads)
         th.join();
-    Logger::ResetInstanceForTest();
+    Logger::ResetForTests();
     const std::string text = ReadAll(Path("mt.txt"));
     std::istringstream lines(text);
     std::string line;
@@ -431,7 +431,7 @@ TEST_F(LoggerTest, InitFromFileUsesTheIniValues)
     Logger::GetInstance()->InitFromFile(QFile::encodeName(ini).toStdString());
     EXPECT_FALSE(Logger::GetInstance()->GetAppenderManager().HasAppender(LOG_APPENDER_CONSOLE));
     LOG_ERROR << "via ini";
-    Logger::ResetInstanceForTest();
+    Logger::ResetForTests();
     EXPECT_NE(ReadAll(Path("fromini.txt")).find("via ini"), std::string::npos);
 }
 

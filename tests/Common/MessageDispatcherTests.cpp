@@ -38,10 +38,10 @@ class DispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MessageDispatcher::GetInstance().ResetForTest();
+        MessageDispatcher::GetInstance().ResetForTests();
         RecordingObserver::order.clear();
     }
-    void TearDown() override { MessageDispatcher::GetInstance().ResetForTest(); }
+    void TearDown() override { MessageDispatcher::GetInstance().ResetForTests(); }
 };
 
 }  // namespace

@@ -270,10 +270,10 @@ TEST_F(ControllerTest, ConfigurationWithoutResolutionsChangesNoResolution)
 
 TEST_F(ControllerTest, ImportedDepthResolutionIsKeptEvenWhenTheCameraRefusesIt)
 {
-    HvSimDeviceSpec spec = MakeSpec(41, 1);
-    spec.depthCodes[0] = 2;   // no 320-wide entry: no current depth resolution after opening
-    spec.depthCodeCount = 1;
-    SetDevices({spec});
+    HvSimDeviceDesc desc = MakeDevice(41, 1);
+    desc.depthCodes[0] = 2;   // no 320-wide entry: no current depth resolution after opening
+    desc.depthCodeCount = 1;
+    SetDevices({desc});
     ASSERT_EQ(0u, Open(41).mapCurrentResolution.count(RESOLUTION_KIND_DEPTH));
 
     QTemporaryDir dir;

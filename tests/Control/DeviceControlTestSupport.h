@@ -44,32 +44,32 @@ inline std::vector<std::string> CallsOf(std::initializer_list<const char*> funct
 }
 
 // A depth-only camera of the given library type: depth codes 1 and 2, DEPTH and DEPTHIR streams.
-inline HvSimDeviceSpec MakeSpec(uint32_t id, int type, uint32_t ipv4 = 0)
+inline HvSimDeviceDesc MakeDevice(uint32_t id, int type, uint32_t ipv4 = 0)
 {
-    HvSimDeviceSpec spec;
-    spec.id = id;
-    spec.type = type;
-    std::snprintf(spec.model, sizeof spec.model, "TEST%d", type);
-    std::snprintf(spec.serial, sizeof spec.serial, "SN%u", id);
-    std::snprintf(spec.hwVersion, sizeof spec.hwVersion, "HW%d", type);
-    spec.ipv4 = ipv4;
-    spec.supportTypes[0] = HV_SUPPORT_DEPTH;
-    spec.supportTypeCount = 1;
-    spec.depthCodes[0] = 1;
-    spec.depthCodes[1] = 2;
-    spec.depthCodeCount = 2;
-    spec.streamTypes[0] = HV_STREAM_DEPTH;
-    spec.streamTypes[1] = HV_STREAM_DEPTHIR;
-    spec.streamTypeCount = 2;
-    spec.measureMin = 0;
-    spec.measureMax = 3000;
-    spec.trigger = type == 7;
-    return spec;
+    HvSimDeviceDesc desc;
+    desc.id = id;
+    desc.type = type;
+    std::snprintf(desc.model, sizeof desc.model, "TEST%d", type);
+    std::snprintf(desc.serial, sizeof desc.serial, "SN%u", id);
+    std::snprintf(desc.hwVersion, sizeof desc.hwVersion, "HW%d", type);
+    desc.ipv4 = ipv4;
+    desc.supportTypes[0] = HV_SUPPORT_DEPTH;
+    desc.supportTypeCount = 1;
+    desc.depthCodes[0] = 1;
+    desc.depthCodes[1] = 2;
+    desc.depthCodeCount = 2;
+    desc.streamTypes[0] = HV_STREAM_DEPTH;
+    desc.streamTypes[1] = HV_STREAM_DEPTHIR;
+    desc.streamTypeCount = 2;
+    desc.measureMin = 0;
+    desc.measureMax = 3000;
+    desc.trigger = type == 7;
+    return desc;
 }
 
-inline void SetDevices(const std::vector<HvSimDeviceSpec>& specs)
+inline void SetDevices(const std::vector<HvSimDeviceDesc>& descs)
 {
-    ASSERT_EQ(0, HVSim_SetDevices(static_cast<int>(specs.size()), specs.data()));
+    ASSERT_EQ(0, HVSim_SetDevices(static_cast<int>(descs.size()), descs.data()));
 }
 
 class ControllerTest : public ::testing::Test {

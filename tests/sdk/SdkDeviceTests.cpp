@@ -92,11 +92,11 @@ TEST_F(SdkDevices, DefaultDevicesAreStableWithTestNetAddressesAndCleanSerials)
 
     int count = 0;
     ASSERT_EQ(HVSim_GetDefaultDevices(&count, nullptr), 0);
-    std::vector<HvSimDeviceSpec> specs(static_cast<size_t>(count));
-    ASSERT_EQ(HVSim_GetDefaultDevices(&count, specs.data()), 0);
+    std::vector<HvSimDeviceDesc> descs(static_cast<size_t>(count));
+    ASSERT_EQ(HVSim_GetDefaultDevices(&count, descs.data()), 0);
     ASSERT_EQ(count, 4);
-    for (size_t i = 0; i < specs.size(); ++i)
-        EXPECT_EQ(specs[i].id, first[i].id);
+    for (size_t i = 0; i < descs.size(); ++i)
+        EXPECT_EQ(descs[i].id, first[i].id);
 }
 
 TEST_F(SdkDevices, TwoCallReadsGiveTheCountThenFillAtMostTheCapacity)
@@ -360,37 +360,37 @@ TEST_F(SdkDevices, OpenIsIdempotentAndCloseStopsTheStream)
 TEST_F(SdkDevices, ReplacedDeviceTableIsCheckedAndKeepsUnchangedDevices)
 {
     int count = 4;
-    std::vector<HvSimDeviceSpec> specs(4);
-    ASSERT_EQ(HVSim_GetDefaultDevices(&count, specs.data()), 0);
+    std::vector<HvSimDeviceDesc> descs(4);
+    ASSERT_EQ(HVSim_GetDefaultDevices(&count, descs.data()), 0);
     Open(kTr9Max);
     Open(kTr7Dual);
 
-    std::vector<std::pair<const char*, std::function<void(HvSimDeviceSpec&)>>> broken = {
-        {"id 0", [](HvSimDeviceSpec& s) { s.id = 0; }},
-        {"lower-case serial", [](HvSimDeviceSpec& s) { std::strcpy(s.serial, "sim1"); }},
-        {"empty serial", [](HvSimDeviceSpec& s) { s.serial[0] = 0; }},
-        {"unterminated model", [](HvSimDeviceSpec& s) { std::memset(s.model, 'M', sizeof s.model); }},
-        {"code 7", [](HvSimDeviceSpec& s) { s.depthCodes[0] = 7; }},
-        {"colour stream without RGB list", [](HvSimDeviceSpec& s) { s.rgbCodeCount = 0; }},
-        {"stream type 8", [](HvSimDeviceSpec& s) { s.streamTypes[0] = 8; }},
-        {"support type 4", [](HvSimDeviceSpec& s) { s.supportTypes[0] = 4; }},
-        {"empty measuring range", [](HvSimDeviceSpec& s) { s.measureMax = s.measureMin; }},
-        {"list count 7", [](HvSimDeviceSpec& s) { s.depthCodeCount = 7; }},
+    std::vector<std::pair<const char*, std::function<void(HvSimDeviceDesc&)>>> broken = {
+        {"id 0", [](HvSimDeviceDesc& s) { s.id = 0; }},
+        {"lower-case serial", [](HvSimDeviceDesc& s) { std::strcpy(s.serial, "sim1"); }},
+        {"empty serial", [](HvSimDeviceDesc& s) { s.serial[0] = 0; }},
+        {"unterminated model", [](HvSimDeviceDesc& s) { std::memset(s.model, 'M', sizeof s.model); }},
+        {"code 7", [](HvSimDeviceDesc& s) { s.depthCodes[0] = 7; }},
+        {"colour stream without RGB list", [](HvSimDeviceDesc& s) { s.rgbCodeCount = 0; }},
+        {"stream type 8", [](HvSimDeviceDesc& s) { s.streamTypes[0] = 8; }},
+        {"support type 4", [](HvSimDeviceDesc& s) { s.supportTypes[0] = 4; }},
+        {"empty measuring range", [](HvSimDeviceDesc& s) { s.measureMax = s.measureMin; }},
+        {"list count 7", [](HvSimDeviceDesc& s) { s.depthCodeCount = 7; }},
     };
     for (auto& [name, breakIt] : broken) {
-        std::vector<HvSimDeviceSpec> bad = specs;
+        std::vector<HvSimDeviceDesc> bad = descs;
         breakIt(bad[0]);
         EXPECT_EQ(HVSim_SetDevices(4, bad.data()), 3) << name;
     }
-    std::vector<HvSimDeviceSpec> twice = {specs[0], specs[0]};
+    std::vector<HvSimDeviceDesc> twice = {descs[0], descs[0]};
     EXPECT_EQ(HVSim_SetDevices(2, twice.data()), 3) << "duplicate id";
     EXPECT_EQ(HVSim_SetDevices(1, nullptr), 3);
-    EXPECT_EQ(HVSim_SetDevices(-1, specs.data()), 3);
+    EXPECT_EQ(HVSim_SetDevices(-1, descs.data()), 3);
     EXPECT_EQ(Discover().size(), 4u) << "a refused table changes nothing";
 
     // TR9MAX stays as it was (still open); TR7 Dual changes its serial and becomes a new, closed
     // device; the others leave.
-    std::vector<HvSimDeviceSpec> next = {specs[0], specs[1]};
+    std::vector<HvSimDeviceDesc> next = {descs[0], descs[1]};
     std::strcpy(next[1].serial, "NEW1");
     ASSERT_EQ(HVSim_SetDevices(2, next.data()), 0);
     EXPECT_EQ(Ids(Discover()), (std::vector<uint32_t>{kTr9Max, kTr7Dual}));

@@ -106,18 +106,18 @@ TEST_F(SdkParams, DefaultChainsAndParametersPerDeviceType)
     };
     // One camera of each type, on the default devices' pattern.
     int count = 4;
-    std::vector<HvSimDeviceSpec> defaults(4);
+    std::vector<HvSimDeviceDesc> defaults(4);
     ASSERT_EQ(HVSim_GetDefaultDevices(&count, defaults.data()), 0);
-    std::vector<HvSimDeviceSpec> specs;
+    std::vector<HvSimDeviceDesc> descs;
     for (const Expected& e : table) {
-        HvSimDeviceSpec s = e.type == 7 ? defaults[0] : e.type == 12 ? defaults[3] : defaults[2];
+        HvSimDeviceDesc s = e.type == 7 ? defaults[0] : e.type == 12 ? defaults[3] : defaults[2];
         if (e.type == 1)
             s = defaults[1];
         s.id = uint32_t(1000 + e.type);
         s.type = e.type;
-        specs.push_back(s);
+        descs.push_back(s);
     }
-    ASSERT_EQ(HVSim_SetDevices(int(specs.size()), specs.data()), 0);
+    ASSERT_EQ(HVSim_SetDevices(int(descs.size()), descs.data()), 0);
     for (const Expected& e : table) {
         SCOPED_TRACE(e.type);
         const uint32_t id = uint32_t(1000 + e.type);

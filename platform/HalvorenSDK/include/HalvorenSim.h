@@ -18,7 +18,7 @@
 #include <vector>
 
 // One simulated camera.
-struct HvSimDeviceSpec {
+struct HvSimDeviceDesc {
     uint32_t id = 0;                 // never 0
     int32_t type = 0;                // library device type
     char model[40] = {};             // zero-terminated
@@ -60,14 +60,14 @@ extern "C" {
 // the default seed, sync mode off. Open devices are closed without events.
 HVSDK_API void HVSim_Reset(void);
 // Two-call read of the default device table.
-HVSDK_API int HVSim_GetDefaultDevices(int* count, HvSimDeviceSpec* specs);
+HVSDK_API int HVSim_GetDefaultDevices(int* count, HvSimDeviceDesc* descs);
 // Replaces the device table (count 0 leaves no device). Devices not in the new table are closed.
 // A device whose description is unchanged keeps its state; one whose description changes is a
 // new device.
 // HV_STATUS_BAD_ARGUMENT (table untouched) for a description that cannot be simulated: id 0 or above
 // 0x7FFFFFFF, a repeated id, an unterminated text, a serial outside [A-Z0-9], an unknown code,
 // support type or stream type, a stream without the resolutions it needs, an empty range.
-HVSDK_API int HVSim_SetDevices(int count, const HvSimDeviceSpec* specs);
+HVSDK_API int HVSim_SetDevices(int count, const HvSimDeviceDesc* descs);
 
 // Faults -----------------------------------------------------------------------------------------
 // The next `times` calls of `function` (its exported name) for device `id` (0: any device) return

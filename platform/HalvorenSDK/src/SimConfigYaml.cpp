@@ -134,7 +134,7 @@ void AppendInt(std::string& out, const char* key, long long value)
 std::string ExportText(const Device& device, const DeviceState& st)
 {
     std::string out = "# Camera configuration of ";
-    out += device.spec.serial;
+    out += device.desc.serial;
     out += "\nformat: ";
     out += kFormat;
     out += '\n';

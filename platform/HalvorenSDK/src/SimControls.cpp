@@ -24,23 +24,23 @@ HVSDK_API void HVSim_Reset(void)
     lib.Reset();
 }
 
-HVSDK_API int HVSim_GetDefaultDevices(int* count, HvSimDeviceSpec* specs)
+HVSDK_API int HVSim_GetDefaultDevices(int* count, HvSimDeviceDesc* descs)
 {
-    const std::vector<HvSimDeviceSpec> defaults = DefaultDevices();
-    return TwoCallArray(count, specs, defaults.data(), static_cast<int>(defaults.size()));
+    const std::vector<HvSimDeviceDesc> defaults = DefaultDevices();
+    return TwoCallArray(count, descs, defaults.data(), static_cast<int>(defaults.size()));
 }
 
-HVSDK_API int HVSim_SetDevices(int count, const HvSimDeviceSpec* specs)
+HVSDK_API int HVSim_SetDevices(int count, const HvSimDeviceDesc* descs)
 {
-    if (count < 0 || count > 64 || (count > 0 && !specs))
+    if (count < 0 || count > 64 || (count > 0 && !descs))
         return HV_STATUS_BAD_ARGUMENT;
     std::set<uint32_t> ids;
     for (int i = 0; i < count; ++i)
-        if (ValidateSpec(specs[i], nullptr) != HV_STATUS_OK || !ids.insert(specs[i].id).second)
+        if (ValidateDesc(descs[i], nullptr) != HV_STATUS_OK || !ids.insert(descs[i].id).second)
             return HV_STATUS_BAD_ARGUMENT;
     Library& lib = Library::Instance();
     auto gate = lib.EnterShared();
-    return lib.SetDevices(std::vector<HvSimDeviceSpec>(specs, specs + count));
+    return lib.SetDevices(std::vector<HvSimDeviceDesc>(descs, descs + count));
 }
 
 HVSDK_API void HVSim_FailNext(const char* function, uint32_t id, int times, int code)

@@ -108,15 +108,15 @@ bool FilterParamRange(int type, int index, float* min, float* max)
     return true;
 }
 
-Device::Device(const HvSimDeviceSpec& s) : spec(s), camera(std::make_shared<SimCamera>())
+Device::Device(const HvSimDeviceDesc& s) : desc(s), camera(std::make_shared<SimCamera>())
 {
-    const int ui = UiType(spec.type);
-    state.depthCode = PickDefaultCode(spec.depthCodes, spec.depthCodeCount, ui);
-    state.rgbCode = PickDefaultCode(spec.rgbCodes, spec.rgbCodeCount, ui);
-    state.userMin = spec.measureMin;
-    state.userMax = spec.measureMax;
-    state.ipv4 = spec.ipv4;
-    state.hwVersion.assign(spec.hwVersion, strnlen(spec.hwVersion, sizeof spec.hwVersion));
+    const int ui = UiType(desc.type);
+    state.depthCode = PickDefaultCode(desc.depthCodes, desc.depthCodeCount, ui);
+    state.rgbCode = PickDefaultCode(desc.rgbCodes, desc.rgbCodeCount, ui);
+    state.userMin = desc.measureMin;
+    state.userMax = desc.measureMax;
+    state.ipv4 = desc.ipv4;
+    state.hwVersion.assign(desc.hwVersion, strnlen(desc.hwVersion, sizeof desc.hwVersion));
     ApplyDefaultFilters(state);
 }
 
@@ -128,22 +128,22 @@ Device::~Device()
 
 bool Device::Accepts(int type) const
 {
-    return type != 0 && Contains(spec.streamTypes, spec.streamTypeCount, type);
+    return type != 0 && Contains(desc.streamTypes, desc.streamTypeCount, type);
 }
 
 bool Device::InDepthList(int code) const
 {
-    return Contains(spec.depthCodes, spec.depthCodeCount, code);
+    return Contains(desc.depthCodes, desc.depthCodeCount, code);
 }
 
 bool Device::InRgbList(int code) const
 {
-    return Contains(spec.rgbCodes, spec.rgbCodeCount, code);
+    return Contains(desc.rgbCodes, desc.rgbCodeCount, code);
 }
 
 void Device::ApplyDefaultFilters(DeviceState& st) const
 {
-    const int ui = UiType(spec.type);
+    const int ui = UiType(desc.type);
     const bool irFilter = ui == 6 || ui == 7;
     const int first = irFilter ? HV_FILTER_IR : HV_FILTER_AMPLITUDE;
     const float firstValue = irFilter ? 64.f : ui == 3 ? 8.f : ui == 4 ? 12.f : 20.f;
@@ -331,8 +331,8 @@ void Device::ProducerLoop(StreamSession session)
             // nothing here.
             if (state.renderVersion != seenVersion) {
                 seenVersion = state.renderVersion;
-                settings.measureMin = spec.measureMin;
-                settings.measureMax = spec.measureMax;
+                settings.measureMin = desc.measureMin;
+                settings.measureMax = desc.measureMax;
                 settings.userMin = state.userMin;
                 settings.userMax = state.userMax;
                 settings.integrationUs = state.integrationUs;

@@ -94,14 +94,14 @@ struct DeviceState {
 
 class Device {
 public:
-    explicit Device(const HvSimDeviceSpec& spec);
+    explicit Device(const HvSimDeviceDesc& desc);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    uint32_t Id() const { return spec.id; }
+    uint32_t Id() const { return desc.id; }
     bool Accepts(int streamType) const;
-    bool HasColor() const { return spec.rgbCodeCount > 0; }
+    bool HasColor() const { return desc.rgbCodeCount > 0; }
     bool InDepthList(int code) const;
     bool InRgbList(int code) const;
 
@@ -129,7 +129,7 @@ public:
     // Default filter chain and parameters for this device type.
     void ApplyDefaultFilters(DeviceState& st) const;
 
-    const HvSimDeviceSpec spec;                  // as created; live IP and version in `state`
+    const HvSimDeviceDesc desc;                  // as created; live IP and version in `state`
     const std::shared_ptr<SimCamera> camera;
     std::atomic<int> streamType{0};              // copy of state.streamType for lock-free reads
 

@@ -57,11 +57,11 @@ int UiType(int libraryType)
     return libraryType >= 1 && libraryType <= 7 ? libraryType : 0;
 }
 
-HvSimDeviceSpec DefaultSpecForType(uint32_t id, int type)
+HvSimDeviceDesc DefaultDescForType(uint32_t id, int type)
 {
     static const char* const kModels[] = {"TR9 AI",   "TR7 Dual", "TR7 Single", "TR5 Dual",
                                           "TR5 Single", "TR5-X",  "TR9",        "TR9MAX"};
-    HvSimDeviceSpec s;
+    HvSimDeviceDesc s;
     s.id = id;
     s.type = type;
     const int ui = UiType(type);
@@ -116,35 +116,35 @@ HvSimDeviceSpec DefaultSpecForType(uint32_t id, int type)
     return s;
 }
 
-std::vector<HvSimDeviceSpec> DefaultDevices()
+std::vector<HvSimDeviceDesc> DefaultDevices()
 {
-    std::vector<HvSimDeviceSpec> devices;
+    std::vector<HvSimDeviceDesc> devices;
 
-    HvSimDeviceSpec max = DefaultSpecForType(263, 7);
+    HvSimDeviceDesc max = DefaultDescForType(263, 7);
     SetText(max.serial, sizeof max.serial, "SIMTR9M0001");
     SetText(max.hwVersion, sizeof max.hwVersion, "HW2.1_FW3.2.0");
     max.ipv4 = Ipv4(192, 0, 2, 63);
     devices.push_back(max);
 
-    HvSimDeviceSpec dual = DefaultSpecForType(257, 1);
+    HvSimDeviceDesc dual = DefaultDescForType(257, 1);
     SetText(dual.serial, sizeof dual.serial, "SIMTR7D0001");
     SetText(dual.hwVersion, sizeof dual.hwVersion, "HW1.0_FW2.3.4");
     devices.push_back(dual);
 
-    HvSimDeviceSpec x = DefaultSpecForType(261, 5);
+    HvSimDeviceDesc x = DefaultDescForType(261, 5);
     SetText(x.serial, sizeof x.serial, "SIMTR5X0001");
     SetText(x.hwVersion, sizeof x.hwVersion, "HW1.2_FW2.8.1");
     x.ipv4 = Ipv4(192, 0, 2, 61);
     devices.push_back(x);
 
-    HvSimDeviceSpec ai = DefaultSpecForType(268, 12);
+    HvSimDeviceDesc ai = DefaultDescForType(268, 12);
     SetText(ai.serial, sizeof ai.serial, "SIMAI000001");
     SetText(ai.hwVersion, sizeof ai.hwVersion, "HW1.0_FW1.0.7");
     devices.push_back(ai);
     return devices;
 }
 
-int ValidateSpec(const HvSimDeviceSpec& s, std::string* reason)
+int ValidateDesc(const HvSimDeviceDesc& s, std::string* reason)
 {
     auto check = [&]() -> bool {
         if (s.id == 0 || s.id > 0x7FFFFFFFu)
@@ -197,7 +197,7 @@ int ValidateSpec(const HvSimDeviceSpec& s, std::string* reason)
     return check() ? HV_STATUS_OK : HV_STATUS_BAD_ARGUMENT;
 }
 
-bool SpecEqual(const HvSimDeviceSpec& a, const HvSimDeviceSpec& b)
+bool DescEqual(const HvSimDeviceDesc& a, const HvSimDeviceDesc& b)
 {
     auto same = [](const void* x, const void* y, size_t n) { return std::memcmp(x, y, n) == 0; };
     return a.id == b.id && a.type == b.type && same(a.model, b.model, sizeof a.model) &&

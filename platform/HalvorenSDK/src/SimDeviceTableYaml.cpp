@@ -94,7 +94,7 @@ uint32_t Address(const YAML::Node& node)
     return a | (b << 8) | (c << 16) | (d << 24);
 }
 
-HvSimDeviceSpec ReadDevice(const YAML::Node& node)
+HvSimDeviceDesc ReadDevice(const YAML::Node& node)
 {
     if (!node.IsMap())
         Throw("each device is a map of keys");
@@ -102,7 +102,7 @@ HvSimDeviceSpec ReadDevice(const YAML::Node& node)
         Throw("each device needs id and type");
     const uint32_t id = static_cast<uint32_t>(Integer(node["id"], "id", 1, 0x7FFFFFFF));
     const int type = static_cast<int>(Integer(node["type"], "type", -0x7FFFFFFF, 0x7FFFFFFF));
-    HvSimDeviceSpec s = DefaultSpecForType(id, type);
+    HvSimDeviceDesc s = DefaultDescForType(id, type);
     for (const auto& entry : node) {
         const std::string key = entry.first.IsScalar() ? entry.first.Scalar() : std::string();
         const YAML::Node& value = entry.second;
@@ -146,14 +146,14 @@ HvSimDeviceSpec ReadDevice(const YAML::Node& node)
             Throw("unknown key '" + key + "'");
     }
     std::string reason;
-    if (ValidateSpec(s, &reason) != HV_STATUS_OK)
+    if (ValidateDesc(s, &reason) != HV_STATUS_OK)
         Throw(reason);
     return s;
 }
 
 } // namespace
 
-bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceSpec>* specs,
+bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* descs,
                          std::string* error)
 {
     std::string text;
@@ -168,15 +168,15 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceSpec>* 
         const YAML::Node devices = root["devices"];
         if (devices.size() > kMaxDevices)
             Throw("at most 64 devices");
-        std::vector<HvSimDeviceSpec> out;
+        std::vector<HvSimDeviceDesc> out;
         std::set<uint32_t> ids;
         for (const YAML::Node& node : devices) {
-            const HvSimDeviceSpec spec = ReadDevice(node);
-            if (!ids.insert(spec.id).second)
-                Throw("device id " + std::to_string(spec.id) + " appears twice");
-            out.push_back(spec);
+            const HvSimDeviceDesc desc = ReadDevice(node);
+            if (!ids.insert(desc.id).second)
+                Throw("device id " + std::to_string(desc.id) + " appears twice");
+            out.push_back(desc);
         }
-        *specs = std::move(out);
+        *descs = std::move(out);
         return true;
     } catch (const LoadError& e) {
         *error = e.text;

@@ -224,8 +224,8 @@ HVSDK_API int FindDevice(int* count, SdkDeviceRecord* records)
             continue;
         SdkDeviceRecord record{};
         record.id = device->Id();
-        record.type = device->spec.type;
-        std::memcpy(record.reserved, device->spec.model, sizeof record.reserved);
+        record.type = device->desc.type;
+        std::memcpy(record.reserved, device->desc.model, sizeof record.reserved);
         record.ipv4 = device->state.ipv4;
         present.push_back(record);
     }
@@ -262,7 +262,7 @@ HVSDK_API int GetDeviceSN(uint32_t id, int* len, char* buf)
     if (!len)
         return HV_STATUS_BAD_ARGUMENT;
     return WithDevice(id, true, [&](Device& device, DeviceState&) {
-        return TwoCallText(len, buf, device.spec.serial);
+        return TwoCallText(len, buf, device.desc.serial);
     });
 }
 
@@ -284,7 +284,7 @@ HVSDK_API int ChangeDeviceIP(uint32_t id, uint32_t ipv4)
     if (int rc = call.Id(id).Arg(static_cast<long long>(ipv4)).Begin())
         return rc;
     return WithDevice(id, true, [&](Device& device, DeviceState& st) {
-        if (!device.spec.network)
+        if (!device.desc.network)
             return int(HV_STATUS_UNSUPPORTED);
         const uint32_t first = ipv4 & 0xFFu;   // the first octet is the lowest byte
         if (ipv4 == 0 || ipv4 == 0xFFFFFFFFu || first == 127 || (first >= 224 && first <= 239))
@@ -304,8 +304,8 @@ HVSDK_API int QueryDeviceSupportFrameType(uint32_t id, int* count, int* supportT
     if (!count)
         return HV_STATUS_BAD_ARGUMENT;
     return WithDevice(id, true, [&](Device& device, DeviceState&) {
-        return TwoCallArray(count, supportTypes, device.spec.supportTypes,
-                            device.spec.supportTypeCount);
+        return TwoCallArray(count, supportTypes, device.desc.supportTypes,
+                            device.desc.supportTypeCount);
     });
 }
 
@@ -317,7 +317,7 @@ HVSDK_API int QueryDeviceSupportResolution(uint32_t id, int supportType, int* co
     if (!count)
         return HV_STATUS_BAD_ARGUMENT;
     return WithDevice(id, true, [&](Device& device, DeviceState&) {
-        const HvSimDeviceSpec& s = device.spec;
+        const HvSimDeviceDesc& s = device.desc;
         if (std::find(s.supportTypes, s.supportTypes + s.supportTypeCount, supportType) ==
             s.supportTypes + s.supportTypeCount)
             return int(HV_STATUS_UNSUPPORTED);

@@ -149,8 +149,8 @@ Library& Library::Instance()
 
 Library::Library() : m_epoch(std::chrono::steady_clock::now())
 {
-    for (const HvSimDeviceSpec& spec : DefaultDevices())
-        m_devices.push_back(std::make_shared<Device>(spec));
+    for (const HvSimDeviceDesc& desc : DefaultDevices())
+        m_devices.push_back(std::make_shared<Device>(desc));
 }
 
 // A process that never called UnInitSDK still gets its threads stopped before exit.
@@ -182,16 +182,16 @@ int Library::Init()
     }
     const char* path = loadEnv ? std::getenv("HALVOREN_SIM_CONFIG") : nullptr;
     if (path && *path) {
-        std::vector<HvSimDeviceSpec> specs;
+        std::vector<HvSimDeviceDesc> descs;
         std::string error;
-        if (!LoadDeviceTableFile(path, &specs, &error)) {
+        if (!LoadDeviceTableFile(path, &descs, &error)) {
             std::fprintf(stderr, "HalvorenSDK: HALVOREN_SIM_CONFIG %s: %s\n", path,
                          error.c_str());
             return HV_STATUS_IO;
         }
         std::vector<std::shared_ptr<Device>> devices;
-        for (const HvSimDeviceSpec& spec : specs)
-            devices.push_back(std::make_shared<Device>(spec));
+        for (const HvSimDeviceDesc& desc : descs)
+            devices.push_back(std::make_shared<Device>(desc));
         ReplaceTable(std::move(devices));
     }
     {
@@ -285,16 +285,16 @@ void Library::ReplaceTable(std::vector<std::shared_ptr<Device>> devices)
         m_retired.insert(m_retired.end(), removed.begin(), removed.end());
 }
 
-int Library::SetDevices(const std::vector<HvSimDeviceSpec>& specs)
+int Library::SetDevices(const std::vector<HvSimDeviceDesc>& descs)
 {
     std::vector<std::shared_ptr<Device>> current = Devices();
     std::vector<std::shared_ptr<Device>> next;
-    for (const HvSimDeviceSpec& spec : specs) {
+    for (const HvSimDeviceDesc& desc : descs) {
         std::shared_ptr<Device> keep;
         for (const std::shared_ptr<Device>& device : current)
-            if (SpecEqual(device->spec, spec))
+            if (DescEqual(device->desc, desc))
                 keep = device;
-        next.push_back(keep ? keep : std::make_shared<Device>(spec));
+        next.push_back(keep ? keep : std::make_shared<Device>(desc));
     }
     ReplaceTable(std::move(next));
     std::lock_guard<std::mutex> lock(m_tableMutex);
@@ -305,8 +305,8 @@ int Library::SetDevices(const std::vector<HvSimDeviceSpec>& specs)
 void Library::Reset()
 {
     std::vector<std::shared_ptr<Device>> fresh;
-    for (const HvSimDeviceSpec& spec : DefaultDevices())
-        fresh.push_back(std::make_shared<Device>(spec));
+    for (const HvSimDeviceDesc& desc : DefaultDevices())
+        fresh.push_back(std::make_shared<Device>(desc));
     ReplaceTable(std::move(fresh));
     {
         std::lock_guard<std::mutex> lock(m_tableMutex);

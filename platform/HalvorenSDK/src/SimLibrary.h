@@ -31,14 +31,14 @@ namespace hvsim {
 // Device type as the viewer's panels know it: 1..7, every other library type 0.
 int UiType(int libraryType);
 // A complete description of a device of `type`, with the per-type defaults (lists, ranges, offers).
-HvSimDeviceSpec DefaultSpecForType(uint32_t id, int type);
+HvSimDeviceDesc DefaultDescForType(uint32_t id, int type);
 // The four cameras a fresh library reports.
-std::vector<HvSimDeviceSpec> DefaultDevices();
+std::vector<HvSimDeviceDesc> DefaultDevices();
 // HV_STATUS_OK when the description can be simulated, HV_STATUS_BAD_ARGUMENT otherwise (with a reason).
-int ValidateSpec(const HvSimDeviceSpec& spec, std::string* reason);
-bool SpecEqual(const HvSimDeviceSpec& a, const HvSimDeviceSpec& b);
+int ValidateDesc(const HvSimDeviceDesc& desc, std::string* reason);
+bool DescEqual(const HvSimDeviceDesc& a, const HvSimDeviceDesc& b);
 // The device table of a HALVOREN_SIM_CONFIG file (SimDeviceTableYaml.cpp).
-bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceSpec>* specs,
+bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* descs,
                          std::string* error);
 
 // Small shared utilities (SimExports.cpp) ---------------------------------------------------------
@@ -170,7 +170,7 @@ public:
     std::vector<std::shared_ptr<Device>> Devices();
     // Replaces the device table; devices that leave it (or whose description changes) are stopped and
     // closed without events.
-    int SetDevices(const std::vector<HvSimDeviceSpec>& specs);
+    int SetDevices(const std::vector<HvSimDeviceDesc>& descs);
     void Reset();
 
     // Seconds on the steady clock since the library was created: the scene's time.

@@ -175,7 +175,7 @@ HVSDK_API int GetFilterParam(uint32_t id, int type, int* count, float* values)
 HVSDK_API int HaveHardWareFilterMode(uint32_t id, bool* has)
 {
     return GetBool("HaveHardWareFilterMode", id, has, [&](Device& device, DeviceState&) {
-        *has = device.spec.hardwareFilterMode;
+        *has = device.desc.hardwareFilterMode;
         return HV_STATUS_OK;
     });
 }
@@ -185,7 +185,7 @@ HVSDK_API int SetHardWareFilterMode(uint32_t id, bool on)
     ExportCall call("SetHardWareFilterMode");
     call.Id(id).Arg(on);
     return SetRendered(call, id, [&](Device& device, DeviceState& st) {
-        if (!device.spec.hardwareFilterMode)
+        if (!device.desc.hardwareFilterMode)
             return HV_STATUS_UNSUPPORTED;
         st.hwFilterMode = on;
         return HV_STATUS_OK;
@@ -195,7 +195,7 @@ HVSDK_API int SetHardWareFilterMode(uint32_t id, bool on)
 HVSDK_API int GetHardWareFilterMode(uint32_t id, bool* on)
 {
     return GetBool("GetHardWareFilterMode", id, on, [&](Device& device, DeviceState& st) {
-        if (!device.spec.hardwareFilterMode)
+        if (!device.desc.hardwareFilterMode)
             return HV_STATUS_UNSUPPORTED;
         *on = st.hwFilterMode;
         return HV_STATUS_OK;
@@ -290,8 +290,8 @@ HVSDK_API int GetDistanceMeasureRange(uint32_t id, int* min, int* max)
     if (!min || !max)
         return HV_STATUS_BAD_ARGUMENT;
     return WithDevice(id, true, [&](Device& device, DeviceState&) {
-        *min = device.spec.measureMin;
-        *max = device.spec.measureMax;
+        *min = device.desc.measureMin;
+        *max = device.desc.measureMax;
         return HV_STATUS_OK;
     });
 }
@@ -315,7 +315,7 @@ HVSDK_API int SetDistanceUserRange(uint32_t id, int min, int max)
     ExportCall call("SetDistanceUserRange");
     call.Id(id).Arg(min).Arg(max);
     return SetRendered(call, id, [&](Device& device, DeviceState& st) {
-        if (min < device.spec.measureMin || min > max || max > device.spec.measureMax)
+        if (min < device.desc.measureMin || min > max || max > device.desc.measureMax)
             return HV_STATUS_BAD_ARGUMENT;
         st.userMin = min;
         st.userMax = max;
@@ -326,7 +326,7 @@ HVSDK_API int SetDistanceUserRange(uint32_t id, int min, int max)
 HVSDK_API int IsFrameRateEnabled(uint32_t id, bool* enabled)
 {
     return GetBool("IsFrameRateEnabled", id, enabled, [&](Device& device, DeviceState&) {
-        *enabled = device.spec.frameRateEnabled;
+        *enabled = device.desc.frameRateEnabled;
         return HV_STATUS_OK;
     });
 }
@@ -350,7 +350,7 @@ HVSDK_API int SetFrameRate(uint32_t id, int fps)
     if (int rc = call.Id(id).Arg(fps).Begin())
         return rc;
     return WithDevice(id, true, [&](Device& device, DeviceState& st) {
-        if (!device.spec.frameRateEnabled)
+        if (!device.desc.frameRateEnabled)
             return HV_STATUS_UNSUPPORTED;
         if (fps < 1 || fps > 30)
             return HV_STATUS_BAD_ARGUMENT;
@@ -383,7 +383,7 @@ HVSDK_API int SetTriggerMode(uint32_t id, int mode)
     return WithDevice(id, true, [&](Device& device, DeviceState& st) {
         if (mode < 0 || mode > 2)
             return HV_STATUS_BAD_ARGUMENT;
-        if (mode != 0 && !device.spec.trigger)
+        if (mode != 0 && !device.desc.trigger)
             return HV_STATUS_UNSUPPORTED;
         st.triggerMode = mode;
         st.pendingTriggers = 0;
