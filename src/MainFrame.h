@@ -1,23 +1,56 @@
-// The main window. It starts with its title and icon; the device list, the settings column and
-// the view area grow into this one class.
+// MainFrame: the application's only top-level window.
 //
-// For now it builds its form (title "Tavirolumena Viewer", icon ":/MainFrame/Image/logo.ico")
-// and shows itself maximized at the end of its constructor. main constructs it on its stack
-// without a parent and destroys it after the event loop has returned.
+// Its central widget holds, left to right, the device list panel (ControlBar), a 10-pixel collapse
+// bar whose button hides and shows that panel, and the main view (MainView, which hosts the grid
+// of stream views). main constructs it on its stack without a parent, runs the event loop and
+// destroys it when the loop returns.
+//
+// Threads: GUI thread only.
+//
+// Closing: while any frame file of any device is still to be written (queued, waiting in the
+// writer pool's overflow list, being written, or a save request not yet finished), the user is
+// asked "Are you sure to exit"; Yes stops the writer pool (files not yet started are dropped, a
+// file being written is finished) and closes, No keeps the window.
+//
+// Destruction order (nothing may reach a destroyed view or a closed device):
+//   1. every listed device that streams is stopped (a failure is logged and skipped);
+//   2. every acquisition task is told to stop and waited for (DeviceControl::StopAllStreams);
+//   3. every stream view is detached from the frame distribution;
+//   4. the child widgets are destroyed; the device list's destructor then closes the devices.
 #pragma once
 
-#include <QWidget>
+#include <QMainWindow>
+
+class ControlBar;
+class MainView;
+class QFrame;
+class QPushButton;
 
 namespace Ui {
 class MainFrameClass;
 }
 
-class MainFrame : public QWidget {
+class MainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainFrame(QWidget* parent = nullptr);
     ~MainFrame() override;
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private slots:
+    void slot_left_expand();
+
 private:
+    void InitWidget();
+
     Ui::MainFrameClass* ui;
+    MainView* m_pMainView = nullptr;
+    ControlBar* m_pControlBar = nullptr;
+    QFrame* m_pCollapseBar = nullptr;
+    QPushButton* m_pCollapseButton = nullptr;
+    int m_nTimerId = 0;
 };

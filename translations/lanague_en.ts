@@ -1,4 +1,124 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
+<context>
+    <name>MainFrameClass</name>
+    <message>
+        <source>Tavirolumena Viewer</source>
+        <translation>Tavirolumena Viewer</translation>
+    </message>
+</context>
+<context>
+    <name>MainViewClass</name>
+    <message>
+        <source>MainView</source>
+        <translation>MainView</translation>
+    </message>
+</context>
+<context>
+    <name>MainFrame</name>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Are you sure to exit</source>
+        <translation>Are you sure to exit</translation>
+    </message>
+</context>
+<context>
+    <name>ControlBarClass</name>
+    <message>
+        <source>ControlBar</source>
+        <translation>ControlBar</translation>
+    </message>
+    <message>
+        <source>DeviceList</source>
+        <translation>DeviceList</translation>
+    </message>
+    <message>
+        <source>ParamSetting</source>
+        <translation>ParamSetting</translation>
+    </message>
+    <message>
+        <source>RefreshDeviceList</source>
+        <translation>RefreshDeviceList</translation>
+    </message>
+</context>
+<context>
+    <name>ControlBar</name>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Refreshing device list, please wait</source>
+        <translation>Refreshing device list, please wait</translation>
+    </message>
+    <message>
+        <source>Please close the data stream before refreshing the device</source>
+        <translation>Please close the data stream before refreshing the device</translation>
+    </message>
+    <message>
+        <source>Please select a camera first</source>
+        <translation>Please select a camera first</translation>
+    </message>
+    <message>
+        <source>Device removed</source>
+        <translation>Device removed</translation>
+    </message>
+    <message>
+        <source>Please wait until the firmware update has finished</source>
+        <translation>Please wait until the firmware update has finished</translation>
+    </message>
+</context>
+<context>
+    <name>MicroDeviceCardWidgetClass</name>
+    <message>
+        <source>MicroDeviceCardWidget</source>
+        <translation>MicroDeviceCardWidget</translation>
+    </message>
+</context>
+<context>
+    <name>ViewContainerWidgetClass</name>
+    <message>
+        <source>ViewContainerWidget</source>
+        <translation>ViewContainerWidget</translation>
+    </message>
+    <message>
+        <source>SyncTime</source>
+        <translation>SyncTime</translation>
+    </message>
+    <message>
+        <source>CurrentLanguage</source>
+        <translation>CurrentLanguage</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>日本語</translation>
+    </message>
+</context>
+<context>
+    <name>ViewContainerWidget</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Save data failed!</source>
+        <translation>Save data failed!</translation>
+    </message>
+</context>
 </TS>

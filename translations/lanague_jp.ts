@@ -1,4 +1,124 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
+<context>
+    <name>MainFrameClass</name>
+    <message>
+        <source>Tavirolumena Viewer</source>
+        <translation>Tavirolumena Viewer</translation>
+    </message>
+</context>
+<context>
+    <name>MainViewClass</name>
+    <message>
+        <source>MainView</source>
+        <translation>メインビュー</translation>
+    </message>
+</context>
+<context>
+    <name>MainFrame</name>
+    <message>
+        <source>Quit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>Are you sure to exit</source>
+        <translation>終了してもよろしいですか？</translation>
+    </message>
+</context>
+<context>
+    <name>ControlBarClass</name>
+    <message>
+        <source>ControlBar</source>
+        <translation>デバイスバー</translation>
+    </message>
+    <message>
+        <source>DeviceList</source>
+        <translation>デバイス一覧</translation>
+    </message>
+    <message>
+        <source>ParamSetting</source>
+        <translation>パラメータ設定</translation>
+    </message>
+    <message>
+        <source>RefreshDeviceList</source>
+        <translation>デバイス一覧を更新</translation>
+    </message>
+</context>
+<context>
+    <name>ControlBar</name>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Refreshing device list, please wait</source>
+        <translation>デバイス一覧を更新しています。お待ちください</translation>
+    </message>
+    <message>
+        <source>Please close the data stream before refreshing the device</source>
+        <translation>デバイスを更新する前にデータストリームを停止してください</translation>
+    </message>
+    <message>
+        <source>Please select a camera first</source>
+        <translation>先にカメラを選択してください</translation>
+    </message>
+    <message>
+        <source>Device removed</source>
+        <translation>デバイスが取り外されました</translation>
+    </message>
+    <message>
+        <source>Please wait until the firmware update has finished</source>
+        <translation>ファームウェアの更新が終わるまでお待ちください</translation>
+    </message>
+</context>
+<context>
+    <name>MicroDeviceCardWidgetClass</name>
+    <message>
+        <source>MicroDeviceCardWidget</source>
+        <translation>デバイスカード</translation>
+    </message>
+</context>
+<context>
+    <name>ViewContainerWidgetClass</name>
+    <message>
+        <source>ViewContainerWidget</source>
+        <translation>ビューコンテナ</translation>
+    </message>
+    <message>
+        <source>SyncTime</source>
+        <translation>時刻同期</translation>
+    </message>
+    <message>
+        <source>CurrentLanguage</source>
+        <translation>現在の言語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>日本語</translation>
+    </message>
+</context>
+<context>
+    <name>ViewContainerWidget</name>
+    <message>
+        <source>Error</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>Save data failed!</source>
+        <translation>データの保存に失敗しました！</translation>
+    </message>
+</context>
 </TS>

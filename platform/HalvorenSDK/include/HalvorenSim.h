@@ -103,6 +103,13 @@ HVSDK_API uint64_t HVSim_FramesProduced(uint32_t id);
 // Seed of the scene noise.
 HVSDK_API void HVSim_SetSeed(uint64_t seed);
 
+// Time synchronisation ----------------------------------------------------------------------------
+// The state the library's time calls left behind (no socket is opened): whether the NTP server
+// runs, and the sync mode (0 off, 1 on). Both are reset by HVSim_Reset; faults of StartNTPServer,
+// StopNTPServer and SetSyncMode leave them unchanged.
+HVSDK_API bool HVSim_IsNTPServerRunning(void);
+HVSDK_API int HVSim_GetSyncMode(void);
+
 // Geometry ground truth --------------------------------------------------------------------------
 // Pinhole intrinsics of the device's depth (camera 0) or colour (camera 1) camera at width x height,
 // and its radial distortion k1, k2.

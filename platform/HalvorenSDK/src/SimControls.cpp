@@ -128,6 +128,16 @@ HVSDK_API void HVSim_SetSeed(uint64_t seed)
     Library::Instance().seed = seed;
 }
 
+HVSDK_API bool HVSim_IsNTPServerRunning(void)
+{
+    return Library::Instance().ntpRunning.load();
+}
+
+HVSDK_API int HVSim_GetSyncMode(void)
+{
+    return Library::Instance().syncMode.load();
+}
+
 HVSDK_API int HVSim_GetIntrinsics(uint32_t id, int camera, int width, int height, double* fx,
                                   double* fy, double* cx, double* cy, double* k1, double* k2)
 {

@@ -1,0 +1,292 @@
+// The main window: its layout and collapse bar, the language switch, the time-synchronisation
+// switch, the exit question and the shutdown order.
+#include "MainWindowTestSupport.h"
+
+#include "Configuration.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QWindowStateChangeEvent>
+
+using namespace window_test;
+
+TEST_F(MainWindowTest, WindowHoldsListCollapseBarAndViewArea)
+{
+    MainFrame* window = Window();
+    EXPECT_EQ(QStringLiteral("MainFrameClass"), window->objectName());
+    EXPECT_EQ(QStringLiteral("Tavirolumena Viewer"), window->windowTitle());
+    EXPECT_EQ(Qt::NoContextMenu, window->contextMenuPolicy());
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    auto* panel = window->findChild<ControlBar*>();
+    auto* bar = Find<QFrame>("frame_collapse");
+    ASSERT_TRUE(panel && bar);
+    EXPECT_EQ(10, bar->width());
+    EXPECT_LE(panel->width(), 370);
+    EXPECT_LT(panel->geometry().right(), bar->geometry().left()) << "list, then bar, then views";
+    EXPECT_EQ(QStringLiteral("DeviceList"), Find<QTabWidget>("tabWidget")->tabText(0));
+    EXPECT_EQ(QStringLiteral("ParamSetting"), Find<QTabWidget>("tabWidget")->tabText(1));
+    EXPECT_FALSE(Find<QPushButton>("pBtn_horizontal")->isVisible());
+    EXPECT_FALSE(Find<QPushButton>("pBtn_vertical")->isVisible());
+}
+
+TEST_F(MainWindowTest, CollapseButtonHidesAndShowsTheList)
+{
+    auto* panel = Window()->findChild<ControlBar*>();
+    auto* button = Find<QPushButton>("pBtn_collapse");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(Find<QFrame>("frame_collapse")->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(panel->isHidden());
+}
+
+TEST_F(MainWindowTest, RestoringFromMinimizedShowsNormalOnlyFromTheNormalState)
+{
+    MainFrame* window = Window();
+    window->setWindowState(Qt::WindowMaximized);
+    QWindowStateChangeEvent fromMaximized(Qt::WindowMinimized | Qt::WindowMaximized);
+    QApplication::sendEvent(window, &fromMaximized);
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+
+    QWindowStateChangeEvent fromNormal(Qt::WindowMinimized);
+    QApplication::sendEvent(window, &fromNormal);
+    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized) << "shown normal";
+}
+
+// ---- Language --------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheWindowAndBack)
+{
+    UseDevices(FourCameras());
+    Refresh();
+    auto* combo = Find<QComboBox>("comboBox");
+    auto* refresh = Find<QPushButton>("pBtn_refresh_device");
+    auto* tabs = Find<QTabWidget>("tabWidget");
+    auto* sync = Find<QLabel>("label_2");
+    auto* language = Find<QLabel>("label");
+
+    struct Case {
+        int index;
+        QString refresh, tab0, sync, language, firstCard;
+    };
+    const std::vector<Case> cases = {
+        {1, QStringLiteral("刷新设备列表"), QStringLiteral("设备列表"), QStringLiteral("时间同步"),
+         QStringLiteral("当前语言"), QStringLiteral("TR7 Dual")},
+        {2, QStringLiteral("デバイス一覧を更新"), QStringLiteral("デバイス一覧"),
+         QStringLiteral("時刻同期"), QStringLiteral("現在の言語"), QStringLiteral("Twinlens BSC Dual")},
+        {0, QStringLiteral("RefreshDeviceList"), QStringLiteral("DeviceList"),
+         QStringLiteral("SyncTime"), QStringLiteral("CurrentLanguage"), QStringLiteral("TR7 Dual")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        combo->setCurrentIndex(c.index);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.index, g_languageIndex);
+        EXPECT_EQ(c.refresh, refresh->text());
+        EXPECT_EQ(c.tab0, tabs->tabText(0));
+        EXPECT_EQ(c.sync, sync->text());
+        EXPECT_EQ(c.language, language->text());
+        EXPECT_EQ(c.firstCard, Text(Cards()[0], "label_deviceName"));
+        EXPECT_EQ(QStringLiteral("SN:SN101"), Text(Cards()[0], "label_serialNum"));
+        EXPECT_EQ(c.index, combo->currentIndex()) << "the combo keeps the user's pick";
+    }
+}
+
+TEST_F(MainWindowTest, LanguageIndexOutsideTheTableInstallsAnEmptyTranslator)
+{
+    auto* panel = Window()->findChild<ControlBar*>();
+    emit panel->sig_change_language(1);   // the settings column re-sends the index
+    EXPECT_EQ(1, g_languageIndex);
+    EXPECT_EQ(QStringLiteral("时间同步"), Find<QLabel>("label_2")->text());
+    QTranslator* first = g_translator;
+    emit panel->sig_change_language(7);
+    EXPECT_NE(first, g_translator) << "replaced on every call";
+    EXPECT_EQ(1, g_languageIndex);
+    EXPECT_EQ(QStringLiteral("SyncTime"), Find<QLabel>("label_2")->text());
+}
+
+// ---- Time synchronisation ---------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, TimeSyncSwitchStartsAndStopsServerAndSyncMode)
+{
+    auto* button = Find<QPushButton>("pBtn_syncTime");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(HVSim_IsNTPServerRunning());
+    EXPECT_EQ(1, HVSim_GetSyncMode());
+    EXPECT_TRUE(button->isEnabled()) << "usable again after its pause";
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(HVSim_IsNTPServerRunning());
+    EXPECT_EQ(0, HVSim_GetSyncMode());
+    EXPECT_EQ((std::vector<std::string>{"StartNTPServer", "SetSyncMode 1 0", "StopNTPServer",
+                                        "SetSyncMode 0 0"}),
+              CallsOf({"StartNTPServer", "StopNTPServer", "SetSyncMode"}));
+    EXPECT_TRUE(m_dialogs.requests.empty());
+}
+
+TEST_F(MainWindowTest, TimeSyncFailuresLeaveTheSwitchAsItWas)
+{
+    struct Case {
+        const char* failing;
+        bool fromOn;             // the switch was on before the failing click
+        const char* message;
+        bool serverAfter;        // the NTP server after the failing click
+    };
+    const std::vector<Case> cases = {
+        {"StartNTPServer", false, "Start NTP server failed", false},
+        {"SetSyncMode", false, "Set sync mode failed", true},
+        {"StopNTPServer", true, "Stop NTP server failed", true},
+        {"SetSyncMode", true, "Set sync mode failed", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + (c.fromOn ? " off" : " on"));
+        TearDown();
+        SetUp();
+        auto* button = Find<QPushButton>("pBtn_syncTime");
+        if (c.fromOn)
+            QTest::mouseClick(button, Qt::LeftButton);
+        m_dialogs.requests.clear();
+        HVSim_ClearCallLog();
+        HVSim_FailNext(c.failing, 0, 1, HV_STATUS_IO);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(1u, m_dialogs.requests.size());
+        EXPECT_EQ(QStringLiteral("Info"), m_dialogs.requests[0].title);
+        EXPECT_EQ(QString::fromLatin1(c.message), m_dialogs.requests[0].text);
+        EXPECT_EQ(c.serverAfter, HVSim_IsNTPServerRunning());
+
+        // The state did not change: the next click tries the same direction again.
+        m_dialogs.requests.clear();
+        HVSim_ClearCallLog();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(m_dialogs.requests.empty());
+        const auto calls = CallsOf({"StartNTPServer", "StopNTPServer"});
+        ASSERT_EQ(1u, calls.size());
+        EXPECT_EQ(c.fromOn ? "StopNTPServer" : "StartNTPServer", calls[0]);
+        EXPECT_EQ(c.fromOn ? 0 : 1, HVSim_GetSyncMode());
+    }
+}
+
+TEST_F(MainWindowTest, TimeSyncSwitchWhileStreamingAsksToCloseTheStream)
+{
+    UseDevices(FourCameras());
+    Refresh();
+    ASSERT_EQ(EC_SUCCESS, DeviceControl::GetInstance()->StartStreaming(104, STREAM_DEPTH));
+    HVSim_ClearCallLog();
+    QTest::mouseClick(Find<QPushButton>("pBtn_syncTime"), Qt::LeftButton);
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    EXPECT_EQ(QStringLiteral("Please Close Stream"), m_dialogs.requests[0].text);
+    EXPECT_TRUE(CallsOf({"StartNTPServer", "StopNTPServer", "SetSyncMode"}).empty());
+}
+
+// ---- Exit question and shutdown --------------------------------------------------------------------
+
+namespace {
+
+// Every file under `dir`, with its size.
+std::map<QString, qint64> FilesUnder(const QString& dir)
+{
+    std::map<QString, qint64> files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        files[it.filePath()] = it.fileInfo().size();
+    }
+    return files;
+}
+
+} // namespace
+
+class ExitTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(m_out.isValid());
+        saveDepthConfig(m_config.path(), DepthSaveConfig{3, true, false, false, m_out.path()});
+        saveRgbConfig(m_config.path(), RgbSaveConfig{3, m_out.path()});
+        saveRgbdConfig(m_config.path(), RgbdSaveConfig{3, false, false, m_out.path()});
+    }
+
+    // A save request of a device whose frames are held back, so it stays pending.
+    void PendingSave(uint32_t id)
+    {
+        ASSERT_EQ(0, HVSim_SetManualFrames(id, true));
+        ASSERT_EQ(EC_SUCCESS, DeviceControl::GetInstance()->StartStreaming(id, STREAM_DEPTH));
+        ASSERT_EQ(EC_SUCCESS,
+                  DeviceControl::GetInstance()->StartSaveFrames(id, SAVE_MASK_DEPTH_IMAGE));
+    }
+
+    QTemporaryDir m_out;
+};
+
+TEST_F(ExitTest, ClosingWithoutPendingFilesAsksNothing)
+{
+    UseDevices(FourCameras());
+    Refresh();
+    EXPECT_TRUE(Window()->close());
+    EXPECT_TRUE(m_dialogs.requests.empty());
+}
+
+TEST_F(ExitTest, PendingSaveOfANonCurrentDeviceAsksBeforeClosing)
+{
+    UseDevices(FourCameras());
+    Refresh();
+    ASSERT_EQ(101, g_nCurrentDeviceId);
+    PendingSave(103);
+
+    m_dialogs.answers.push_back({false, {}});
+    EXPECT_FALSE(Window()->close()) << "No keeps the window";
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    EXPECT_EQ(DialogRequest::Kind::Question, m_dialogs.requests[0].kind);
+    EXPECT_EQ(QStringLiteral("Quit"), m_dialogs.requests[0].title);
+    EXPECT_EQ(QStringLiteral("Are you sure to exit"), m_dialogs.requests[0].text);
+    EXPECT_TRUE(DeviceControl::GetInstance()->IsSaving(0)) << "saving goes on";
+
+    m_dialogs.answers.push_back({true, {}});
+    EXPECT_TRUE(Window()->close());
+    EXPECT_EQ(2u, m_dialogs.requests.size());
+}
+
+TEST_F(ExitTest, DestroyingWithoutStreamsStopsNothingAndThenClosesTheDevices)
+{
+    UseDevices(FourCameras());
+    Refresh();
+    HVSim_ClearCallLog();
+    m_window.reset();
+    const auto calls = CallsOf({"StopStreaming", "CloseDevice"});
+    EXPECT_EQ((std::vector<std::string>{"CloseDevice 101", "CloseDevice 102", "CloseDevice 103",
+                                        "CloseDevice 104"}),
+              calls);
+}
+
+TEST_F(ExitTest, ClosingWhileFourCamerasStreamAndSaveStopsEveryStreamBeforeAnyClose)
+{
+    UseDevices(FourCameras());
+    Refresh();
+    DeviceControl* control = DeviceControl::GetInstance();
+    for (uint32_t id : {101u, 102u, 103u, 104u})
+        ASSERT_EQ(EC_SUCCESS, control->StartStreaming(id, STREAM_DEPTH));
+    for (uint32_t id : {101u, 102u, 103u, 104u})
+        ASSERT_EQ(EC_SUCCESS, control->StartSaveFrames(id, SAVE_MASK_DEPTH_IMAGE));
+    HVSim_ClearCallLog();
+
+    m_dialogs.answers.push_back({true, {}});
+    Window()->close();
+    m_window.reset();
+    const auto calls = CallsOf({"StopStreaming", "CloseDevice"});
+    ASSERT_EQ(8u, calls.size());
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(0u, calls[i].rfind("StopStreaming", 0)) << calls[i];
+    for (size_t i = 4; i < 8; ++i)
+        EXPECT_EQ(0u, calls[i].rfind("CloseDevice", 0)) << calls[i];
+
+    // Whatever was written is whole: a depth RAW file holds every sample of its frame.
+    DeviceControl::ResetForTests();   // joins the writers
+    for (const auto& file : FilesUnder(m_out.path())) {
+        if (file.first.endsWith(QStringLiteral(".raw"))) {
+            EXPECT_EQ(0, file.second % 2) << file.first.toStdString();
+        }
+        EXPECT_GT(file.second, 0) << file.first.toStdString();
+    }
+}
