@@ -126,3 +126,24 @@ TEST_F(SdkControls, OpticsGroundTruthComesFromTheCameraModel)
     EXPECT_EQ(HVSim_GetIntrinsics(kUnknown, 0, 640, 480, &fx, &fy, &cx, &cy, &k1, &k2), 4);
     EXPECT_EQ(HVSim_GetExtrinsics(kTr9Max, nullptr, translation), 3);
 }
+
+TEST_F(SdkControls, TimeSyncStateFollowsTheCallsThatSucceeded)
+{
+    EXPECT_FALSE(HVSim_IsNTPServerRunning());
+    EXPECT_EQ(0, HVSim_GetSyncMode());
+    EXPECT_EQ(HV_STATUS_OK, StartNTPServer());
+    EXPECT_EQ(HV_STATUS_OK, SetSyncMode(1, 0));
+    EXPECT_TRUE(HVSim_IsNTPServerRunning());
+    EXPECT_EQ(1, HVSim_GetSyncMode());
+
+    HVSim_FailNext("StopNTPServer", 0, 1, HV_STATUS_IO);
+    HVSim_FailNext("SetSyncMode", 0, 1, HV_STATUS_IO);
+    EXPECT_EQ(HV_STATUS_IO, StopNTPServer());
+    EXPECT_EQ(HV_STATUS_IO, SetSyncMode(0, 0));
+    EXPECT_TRUE(HVSim_IsNTPServerRunning()) << "a failed call changes nothing";
+    EXPECT_EQ(1, HVSim_GetSyncMode());
+
+    HVSim_Reset();
+    EXPECT_FALSE(HVSim_IsNTPServerRunning());
+    EXPECT_EQ(0, HVSim_GetSyncMode());
+}

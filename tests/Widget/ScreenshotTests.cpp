@@ -1,0 +1,33 @@
+// Pictures of the main window for a person to look at: written only when the environment names a
+// folder in TAVIROLUMENA_SHOTS_DIR (run under a real or virtual X server for true fonts).
+#include "MainWindowTestSupport.h"
+
+#include "ApplyStyleSheet.h"
+
+#include <QDir>
+
+using namespace window_test;
+
+TEST_F(MainWindowTest, ShotsOfTheWindowWithFourCameras)
+{
+    const QString dir = qEnvironmentVariable("TAVIROLUMENA_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "TAVIROLUMENA_SHOTS_DIR not set";
+    QDir().mkpath(dir);
+    ApplyStyleSheet(QStringLiteral(":/QSS/QSS/stylesheet.qss"));
+    UseDevices(FourCameras());
+    Window()->resize(1600, 900);
+    Window()->show();
+    QTest::qWait(700);
+    Refresh();
+    QTest::qWait(200);
+    EXPECT_TRUE(Window()->grab().save(dir + "/window_four_cards.png"));
+    Find<QComboBox>("comboBox")->setCurrentIndex(1);
+    QTest::qWait(100);
+    EXPECT_TRUE(Window()->grab().save(dir + "/window_chinese.png"));
+    Find<QComboBox>("comboBox")->setCurrentIndex(0);
+    QTest::mouseClick(Find<QPushButton>("pBtn_collapse"), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(Window()->grab().save(dir + "/window_collapsed.png"));
+    qApp->setStyleSheet(QString());
+}
