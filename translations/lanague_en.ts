@@ -1,4 +1,166 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
+<context>
+    <name>GraphIRWidgetClass</name>
+    <message>
+        <source>IR</source>
+        <translation>IR</translation>
+    </message>
+    <message>
+        <source>  Time:</source>
+        <translation>  Time:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>Resolution:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>FPS:</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>save picture</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stop</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>info</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>exit</translation>
+    </message>
+</context>
+<context>
+    <name>GraphIRWidget</name>
+    <message>
+        <source>Currently saving</source>
+        <translation>Currently saving</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Save failed,Please check save folder</source>
+        <translation>Save failed,Please check save folder</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBDWidgetClass</name>
+    <message>
+        <source>  Time:</source>
+        <translation>  Time:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>Resolution:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>FPS:</translation>
+    </message>
+    <message>
+        <source>display depth chart</source>
+        <translation>display depth chart</translation>
+    </message>
+    <message>
+        <source>display point cloud</source>
+        <translation>display point cloud</translation>
+    </message>
+    <message>
+        <source>color bar</source>
+        <translation>color bar</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>save picture</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>info</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stop</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBDWidget</name>
+    <message>
+        <source>Currently saving</source>
+        <translation>Currently saving</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Save failed,Please check save folder</source>
+        <translation>Save failed,Please check save folder</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBWidgetClass</name>
+    <message>
+        <source>   Time:</source>
+        <translation>   Time:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>Resolution:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>FPS:</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>save picture</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stop</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>info</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>exit</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBWidget</name>
+    <message>
+        <source>Currently saving</source>
+        <translation>Currently saving</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Save failed,Please check save folder</source>
+        <translation>Save failed,Please check save folder</translation>
+    </message>
+</context>
 </TS>
