@@ -47,6 +47,46 @@
 </context>
 <context>
     <name>ControlBar</name>
+    <name>GraphIRWidgetClass</name>
+    <message>
+        <source>IR</source>
+        <translation>IR</translation>
+    </message>
+    <message>
+        <source>  Time:</source>
+        <translation>  Time:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>Resolution:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>FPS:</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>save picture</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stop</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>info</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>exit</translation>
+    </message>
+</context>
+<context>
+    <name>GraphIRWidget</name>
+    <message>
+        <source>Currently saving</source>
+        <translation>Currently saving</translation>
+    </message>
     <message>
         <source>Info</source>
         <translation>Info</translation>
@@ -119,6 +159,116 @@
     <message>
         <source>Save data failed!</source>
         <translation>Save data failed!</translation>
+        <source>Save failed,Please check save folder</source>
+        <translation>Save failed,Please check save folder</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBDWidgetClass</name>
+    <message>
+        <source>  Time:</source>
+        <translation>  Time:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>Resolution:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>FPS:</translation>
+    </message>
+    <message>
+        <source>display depth chart</source>
+        <translation>display depth chart</translation>
+    </message>
+    <message>
+        <source>display point cloud</source>
+        <translation>display point cloud</translation>
+    </message>
+    <message>
+        <source>color bar</source>
+        <translation>color bar</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>save picture</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>info</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stop</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBDWidget</name>
+    <message>
+        <source>Currently saving</source>
+        <translation>Currently saving</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Save failed,Please check save folder</source>
+        <translation>Save failed,Please check save folder</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBWidgetClass</name>
+    <message>
+        <source>   Time:</source>
+        <translation>   Time:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>Resolution:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>FPS:</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>save picture</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>stop</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>info</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>exit</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBWidget</name>
+    <message>
+        <source>Currently saving</source>
+        <translation>Currently saving</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Save failed,Please check save folder</source>
+        <translation>Save failed,Please check save folder</translation>
     </message>
 </context>
 </TS>

@@ -50,6 +50,137 @@
     <message>
         <source>Info</source>
         <translation>情報</translation>
+    <name>GraphIRWidgetClass</name>
+    <message>
+        <source>  Time:</source>
+        <translation>  時刻:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>解像度:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>フレームレート:</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>画像を保存</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>GraphIRWidget</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Save failed,Please check save folder</source>
+        <translation>保存できませんでした,保存先フォルダを確認してください</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBDWidgetClass</name>
+    <message>
+        <source>  Time:</source>
+        <translation>  時刻:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>解像度:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>フレームレート:</translation>
+    </message>
+    <message>
+        <source>display depth chart</source>
+        <translation>深度画像を表示</translation>
+    </message>
+    <message>
+        <source>display point cloud</source>
+        <translation>点群を表示</translation>
+    </message>
+    <message>
+        <source>color bar</source>
+        <translation>カラーバー</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>画像を保存</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>一時停止</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBDWidget</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Save failed,Please check save folder</source>
+        <translation>保存できませんでした,保存先フォルダを確認してください</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBWidgetClass</name>
+    <message>
+        <source>   Time:</source>
+        <translation>   時刻:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>解像度:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>フレームレート:</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>画像を保存</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>GraphRGBWidget</name>
+    <message>
+        <source>Currently saving</source>
+        <translation>保存中です</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>お知らせ</translation>
     </message>
     <message>
         <source>Warning</source>
@@ -119,6 +250,8 @@
     <message>
         <source>Save data failed!</source>
         <translation>データの保存に失敗しました！</translation>
+        <source>Save failed,Please check save folder</source>
+        <translation>保存できませんでした,保存先フォルダを確認してください</translation>
     </message>
 </context>
 </TS>
