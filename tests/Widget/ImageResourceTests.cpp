@@ -36,5 +36,6 @@ TEST(ImageResourceTest, LoadingAnimationHasFrames)
     QMovie movie(QStringLiteral(":/MainFrame/Image/loading_new.gif"));
     ASSERT_TRUE(movie.isValid());
     EXPECT_GT(movie.frameCount(), 1);
-    EXPECT_EQ(QSize(100, 100), movie.frameRect().size());
+    ASSERT_TRUE(movie.jumpToFrame(0));
+    EXPECT_EQ(QSize(100, 100), movie.currentImage().size()) << "it fills the 100 x 100 loading label";
 }
