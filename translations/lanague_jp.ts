@@ -50,6 +50,176 @@
     <message>
         <source>Info</source>
         <translation>情報</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Refreshing device list, please wait</source>
+        <translation>デバイス一覧を更新しています。お待ちください</translation>
+    </message>
+    <message>
+        <source>Please close the data stream before refreshing the device</source>
+        <translation>デバイスを更新する前にデータストリームを停止してください</translation>
+    </message>
+    <message>
+        <source>Please select a camera first</source>
+        <translation>先にカメラを選択してください</translation>
+    </message>
+    <message>
+        <source>Device removed</source>
+        <translation>デバイスが取り外されました</translation>
+    </message>
+    <message>
+        <source>Please wait until the firmware update has finished</source>
+        <translation>ファームウェアの更新が終わるまでお待ちください</translation>
+    </message>
+</context>
+<context>
+    <name>MicroDeviceCardWidgetClass</name>
+    <message>
+        <source>MicroDeviceCardWidget</source>
+        <translation>デバイスカード</translation>
+    </message>
+</context>
+<context>
+    <name>ViewContainerWidgetClass</name>
+    <message>
+        <source>ViewContainerWidget</source>
+        <translation>ビューコンテナ</translation>
+    </message>
+    <message>
+        <source>SyncTime</source>
+        <translation>時刻同期</translation>
+    </message>
+    <message>
+        <source>CurrentLanguage</source>
+        <translation>現在の言語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>日本語</translation>
+    </message>
+</context>
+<context>
+    <name>ViewContainerWidget</name>
+    <message>
+        <source>Error</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>Save data failed!</source>
+        <translation>データの保存に失敗しました！</translation>
+    </message>
+</context>
+<context>
+    <name>GraphCloudWidgetClass</name>
+    <message>
+        <source>GraphCloudWidget</source>
+        <translation>GraphCloudWidget</translation>
+    </message>
+    <message>
+        <source>Depth</source>
+        <translation>Depth</translation>
+    </message>
+    <message>
+        <source>  Time:</source>
+        <translation>  時間:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>解像度:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>フレームレート:</translation>
+    </message>
+    <message>
+        <source>TimeStamp:</source>
+        <translation>TimeStamp:</translation>
+    </message>
+    <message>
+        <source>location=</source>
+        <translation>location=</translation>
+    </message>
+    <message>
+        <source>1243*1536</source>
+        <translation>1243*1536</translation>
+    </message>
+    <message>
+        <source>center=</source>
+        <translation>center=</translation>
+    </message>
+    <message>
+        <source>0.0cm</source>
+        <translation>0.0cm</translation>
+    </message>
+    <message>
+        <source>stddev=</source>
+        <translation>stddev=</translation>
+    </message>
+    <message>
+        <source>0.0 m</source>
+        <translation>0.0 m</translation>
+    </message>
+    <message>
+        <source>display depth chart</source>
+        <translation>奥行画像を表示</translation>
+    </message>
+    <message>
+        <source>display point cloud</source>
+        <translation>ポイントクラウドを表示</translation>
+    </message>
+    <message>
+        <source>color bar</source>
+        <translation>デプスカラーバー</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>画像を保存</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>終了</translation>
+    </message>
+</context>
+<context>
+    <name>GraphCloudWidget</name>
+    <message>
+        <source>Currently saving</source>
+        <translation>Currently saving</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Save failed,Please check save folder</source>
+        <translation>保存に失敗しました，保存フォルダを確認してください</translation>
+    </message>
+</context>
+<context>
     <name>GraphIRWidgetClass</name>
     <message>
         <source>  Time:</source>
@@ -187,69 +357,6 @@
         <translation>警告</translation>
     </message>
     <message>
-        <source>Refreshing device list, please wait</source>
-        <translation>デバイス一覧を更新しています。お待ちください</translation>
-    </message>
-    <message>
-        <source>Please close the data stream before refreshing the device</source>
-        <translation>デバイスを更新する前にデータストリームを停止してください</translation>
-    </message>
-    <message>
-        <source>Please select a camera first</source>
-        <translation>先にカメラを選択してください</translation>
-    </message>
-    <message>
-        <source>Device removed</source>
-        <translation>デバイスが取り外されました</translation>
-    </message>
-    <message>
-        <source>Please wait until the firmware update has finished</source>
-        <translation>ファームウェアの更新が終わるまでお待ちください</translation>
-    </message>
-</context>
-<context>
-    <name>MicroDeviceCardWidgetClass</name>
-    <message>
-        <source>MicroDeviceCardWidget</source>
-        <translation>デバイスカード</translation>
-    </message>
-</context>
-<context>
-    <name>ViewContainerWidgetClass</name>
-    <message>
-        <source>ViewContainerWidget</source>
-        <translation>ビューコンテナ</translation>
-    </message>
-    <message>
-        <source>SyncTime</source>
-        <translation>時刻同期</translation>
-    </message>
-    <message>
-        <source>CurrentLanguage</source>
-        <translation>現在の言語</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>中文</source>
-        <translation>中文</translation>
-    </message>
-    <message>
-        <source>日本語</source>
-        <translation>日本語</translation>
-    </message>
-</context>
-<context>
-    <name>ViewContainerWidget</name>
-    <message>
-        <source>Error</source>
-        <translation>エラー</translation>
-    </message>
-    <message>
-        <source>Save data failed!</source>
-        <translation>データの保存に失敗しました！</translation>
         <source>Save failed,Please check save folder</source>
         <translation>保存できませんでした,保存先フォルダを確認してください</translation>
     </message>

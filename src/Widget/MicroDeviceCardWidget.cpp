@@ -2,6 +2,7 @@
 
 #include "DeviceControl.h"
 #include "DialogSeam.h"
+#include "FirmwareUpdateDialog.h"
 #include "GlobalDefine.h"
 #include "Utils.h"
 #include "ui_MicroDeviceCardWidget.h"
@@ -113,13 +114,20 @@ void MicroDeviceCardWidget::on_pBtn_update_firmware_clicked()
 
 void MicroDeviceCardWidget::OpenFirmwareDialog()
 {
-    // Integration point (firmware update dialog): create a FirmwareUpdateDialog with this card as
-    // parent and show() it (it is window-modal by itself).
+    // One dialog per card, reused: a hidden dialog whose upload still runs is shown again rather
+    // than joined by a second one. It deletes itself once hidden with nothing running.
+    if (!m_firmwareDialog)
+        m_firmwareDialog = new FirmwareUpdateDialog(this);
+    m_firmwareDialog->show();
 }
 
 bool MicroDeviceCardWidget::IsFirmwareUploadRunning() const
 {
-    // Integration point (firmware update dialog): true while a dialog child of this card uploads.
+    const QList<FirmwareUpdateDialog*> dialogs = findChildren<FirmwareUpdateDialog*>();
+    for (const FirmwareUpdateDialog* dialog : dialogs) {
+        if (dialog->IsBusy())
+            return true;
+    }
     return false;
 }
 

@@ -14,9 +14,12 @@
 // GUI thread only.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
+
+class FirmwareUpdateDialog;
 
 namespace Ui {
 class MicroDeviceCardWidgetClass;
@@ -61,4 +64,5 @@ private:
     QString m_strSerialText;
     uint32_t m_nIpAddress = 0;
     int m_nDeviceType = 0;
+    QPointer<FirmwareUpdateDialog> m_firmwareDialog;   // the card's dialog while it exists
 };

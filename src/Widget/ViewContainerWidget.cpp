@@ -4,10 +4,7 @@
 #include "DeviceControl.h"
 #include "DialogSeam.h"
 #include "GlobalDefine.h"
-#if __has_include("GraphWidgetBase.h")
 #include "GraphWidgetBase.h"
-#define TAVIROLUMENA_HAVE_VIEWS 1
-#endif
 #include "LogEvent.h"
 #include "ui_ViewContainerWidget.h"
 
@@ -49,7 +46,6 @@ ViewContainerWidget::~ViewContainerWidget()
     delete ui;
 }
 
-#if TAVIROLUMENA_HAVE_VIEWS
 // ---- Layouts ------------------------------------------------------------------------------------
 
 void ViewContainerWidget::InstallLayout(QLayout* layout)
@@ -358,38 +354,3 @@ void ViewContainerWidget::slot_save_current_device_all_photo()
         DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"), tr("Save data failed!"));
 }
 
-#else
-// Integration point (stream views): until the view classes are in the tree the container only
-// keeps its layout; every view operation does nothing.
-void ViewContainerWidget::InstallLayout(QLayout* layout)
-{
-    m_pLayout = layout;
-    ui->widget_view->setLayout(layout);
-}
-void ViewContainerWidget::DeleteLayout(QLayout* layout)
-{
-    if (layout == m_pLayout)
-        m_pLayout = nullptr;
-    delete layout;
-}
-QList<GraphWidgetBase*> ViewContainerWidget::AllViews() const { return {}; }
-int ViewContainerWidget::CountViews() const { return 0; }
-void ViewContainerWidget::PlaceInGrid(QLayout*, bool) {}
-void ViewContainerWidget::RelayoutViews() {}
-void ViewContainerWidget::slot_break_layout() {}
-void ViewContainerWidget::slot_hide_other_widget() {}
-void ViewContainerWidget::slot_reset_layout() {}
-void ViewContainerWidget::RefitExpandedViews() {}
-void ViewContainerWidget::on_pBtn_grid_clicked() {}
-void ViewContainerWidget::on_pBtn_horizontal_clicked() {}
-void ViewContainerWidget::on_pBtn_vertical_clicked() {}
-bool ViewContainerWidget::Unlist(GraphWidgetBase*) { return false; }
-void ViewContainerWidget::DetachAndClose(GraphWidgetBase*) {}
-void ViewContainerWidget::DetachAllViews() {}
-void ViewContainerWidget::slot_close_graph(const QVariantList&) {}
-void ViewContainerWidget::slot_sync_close_graph(int, GraphType) {}
-void ViewContainerWidget::slot_close_depth_rgb_widget(const QVariant&) {}
-void ViewContainerWidget::slot_close_graph_widget(int, bool) {}
-void ViewContainerWidget::slot_update_widget_list(GraphWidgetBase*) {}
-void ViewContainerWidget::slot_save_current_device_all_photo() {}
-#endif

@@ -1,8 +1,6 @@
 // ViewContainerWidget: the show-graph event, creating and wiring the views of one started stream.
 #include "ViewContainerWidget.h"
 
-#if __has_include("GraphCloudWidget.h") && __has_include("GraphIRWidget.h") && \
-    __has_include("GraphRGBDWidget.h") && __has_include("GraphRGBWidget.h")
 #include "FrameDataCenter.h"
 #include "GlobalDefine.h"
 #include "GraphCloudWidget.h"
@@ -130,9 +128,3 @@ GraphWidgetBase* ViewContainerWidget::CreateView(int viewType, int nDeviceId)
     connect(view, &QObject::destroyed, this, [this, view] { Unlist(view); });
     return view;
 }
-#else
-// Integration point (stream views): the show-graph event creates nothing until the view classes
-// are in the tree.
-void ViewContainerWidget::slot_show_graph(const QVariantList&) {}
-GraphWidgetBase* ViewContainerWidget::CreateView(int, int) { return nullptr; }
-#endif
