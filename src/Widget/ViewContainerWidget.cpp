@@ -43,6 +43,10 @@ ViewContainerWidget::ViewContainerWidget(QWidget* parent)
 ViewContainerWidget::~ViewContainerWidget()
 {
     DetachAllViews();
+    // The views die with the base class, after this object: none may call back into it then.
+    for (GraphWidgetBase* view : AllViews())
+        disconnect(view, nullptr, this, nullptr);
+    m_listViews.clear();
     delete ui;
 }
 
