@@ -5,6 +5,7 @@
 #include "Configuration.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -66,18 +67,29 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheWindowAndBack)
     auto* tabs = Find<QTabWidget>("tabWidget");
     auto* sync = Find<QLabel>("label_2");
     auto* language = Find<QLabel>("label");
+    // An open view retranslates itself too.
+    CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST,
+                                    QVariantList{101, QStringLiteral("SN101"), 1ull, 3});
+    QLabel* viewLabel = nullptr;
+    for (QLabel* label : Find<QWidget>("widget_view")->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Resolution:"))
+            viewLabel = label;
+    }
+    ASSERT_NE(nullptr, viewLabel);
 
     struct Case {
         int index;
-        QString refresh, tab0, sync, language, firstCard;
+        QString refresh, tab0, sync, language, firstCard, view;
     };
     const std::vector<Case> cases = {
         {1, QStringLiteral("刷新设备列表"), QStringLiteral("设备列表"), QStringLiteral("时间同步"),
-         QStringLiteral("当前语言"), QStringLiteral("TR7 Dual")},
+         QStringLiteral("当前语言"), QStringLiteral("TR7 Dual"), QStringLiteral("分辨率:")},
         {2, QStringLiteral("デバイス一覧を更新"), QStringLiteral("デバイス一覧"),
-         QStringLiteral("時刻同期"), QStringLiteral("現在の言語"), QStringLiteral("Twinlens BSC Dual")},
+         QStringLiteral("時刻同期"), QStringLiteral("現在の言語"), QStringLiteral("Twinlens BSC Dual"),
+         QString()},
         {0, QStringLiteral("RefreshDeviceList"), QStringLiteral("DeviceList"),
-         QStringLiteral("SyncTime"), QStringLiteral("CurrentLanguage"), QStringLiteral("TR7 Dual")},
+         QStringLiteral("SyncTime"), QStringLiteral("CurrentLanguage"), QStringLiteral("TR7 Dual"),
+         QStringLiteral("Resolution:")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -89,6 +101,11 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheWindowAndBack)
         EXPECT_EQ(c.sync, sync->text());
         EXPECT_EQ(c.language, language->text());
         EXPECT_EQ(c.firstCard, Text(Cards()[0], "label_deviceName"));
+        if (!c.view.isEmpty()) {
+            EXPECT_EQ(c.view, viewLabel->text());
+        } else {
+            EXPECT_NE(QStringLiteral("Resolution:"), viewLabel->text());
+        }
         EXPECT_EQ(QStringLiteral("SN:SN101"), Text(Cards()[0], "label_serialNum"));
         EXPECT_EQ(c.index, combo->currentIndex()) << "the combo keeps the user's pick";
     }
@@ -123,6 +140,21 @@ TEST_F(MainWindowTest, TimeSyncSwitchStartsAndStopsServerAndSyncMode)
                                         "SetSyncMode 0 0"}),
               CallsOf({"StartNTPServer", "StopNTPServer", "SetSyncMode"}));
     EXPECT_TRUE(m_dialogs.requests.empty());
+}
+
+TEST_F(MainWindowTest, SecondClickDuringTheSwitchPauseDoesNothing)
+{
+    auto* button = Find<QPushButton>("pBtn_syncTime");
+    bool enabledDuringPause = true;
+    QTimer::singleShot(0, button, [&] {
+        enabledDuringPause = button->isEnabled();
+        QTest::mouseClick(button, Qt::LeftButton);   // handled inside the first click's pause
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(enabledDuringPause);
+    EXPECT_EQ((std::vector<std::string>{"StartNTPServer", "SetSyncMode 1 0"}),
+              CallsOf({"StartNTPServer", "StopNTPServer", "SetSyncMode"}));
+    EXPECT_TRUE(HVSim_IsNTPServerRunning());
 }
 
 TEST_F(MainWindowTest, TimeSyncFailuresLeaveTheSwitchAsItWas)
