@@ -26,8 +26,18 @@ TEST_F(MainWindowTest, ShotsOfTheWindowWithFourCameras)
     QTest::qWait(100);
     EXPECT_TRUE(Window()->grab().save(dir + "/window_chinese.png"));
     Find<QComboBox>("comboBox")->setCurrentIndex(0);
+
+    // Two cameras streaming depth and IR into four views.
+    g_strCurrentDeviceSN = QStringLiteral("SN101");
+    for (uint32_t id : {101u, 102u}) {
+        ASSERT_EQ(EC_SUCCESS, DeviceControl::GetInstance()->StartStreaming(id, STREAM_DEPTHIR));
+        CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST,
+                                        QVariantList{id, QStringLiteral("SN%1").arg(id), 2ull, 1, 3});
+    }
+    QTest::qWait(1500);
+    EXPECT_TRUE(Window()->grab().save(dir + "/window_four_views.png"));
     QTest::mouseClick(Find<QPushButton>("pBtn_collapse"), Qt::LeftButton);
-    QTest::qWait(100);
+    QTest::qWait(300);
     EXPECT_TRUE(Window()->grab().save(dir + "/window_collapsed.png"));
     qApp->setStyleSheet(QString());
 }
