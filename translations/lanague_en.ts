@@ -51,7 +51,6 @@
         <source>Info</source>
         <translation>Info</translation>
     </message>
-    <name>MicroFoldWidget</name>
     <message>
         <source>Warning</source>
         <translation>Warning</translation>
@@ -204,14 +203,6 @@
 <context>
     <name>GraphCloudWidget</name>
     <message>
-        <source>No file selected!</source>
-        <translation>No file selected!</translation>
-    </message>
-    <message>
-        <source>Info</source>
-        <translation>Info</translation>
-    </message>
-    <message>
         <source>Currently saving</source>
         <translation>Currently saving</translation>
     </message>
@@ -230,67 +221,6 @@
 </context>
 <context>
     <name>GraphIRWidgetClass</name>
-        <source>Save SDK Config</source>
-        <translation>Save SDK Config</translation>
-    </message>
-    <message>
-        <source>YAML (*.yaml)</source>
-        <translation>YAML (*.yaml)</translation>
-    </message>
-    <message>
-        <source>Start stream failed!</source>
-        <translation>Start stream failed!</translation>
-    </message>
-    <message>
-        <source>Stop stream failed!</source>
-        <translation>Stop stream failed!</translation>
-    </message>
-</context>
-<context>
-    <name>MicroFoldWidgetClass</name>
-    <message>
-        <source>MicroFoldWidget</source>
-        <translation>MicroFoldWidget</translation>
-    </message>
-    <message>
-        <source>TextLabel</source>
-        <translation>TextLabel</translation>
-    </message>
-    <message>
-        <source>import SDK Config</source>
-        <translation>import SDK Config</translation>
-    </message>
-    <message>
-        <source>export SDK Config</source>
-        <translation>export SDK Config</translation>
-    </message>
-</context>
-<context>
-    <name>ModuleParamSettingWidget</name>
-    <message>
-        <source>Depth Save Setting</source>
-        <translation>Depth Save Setting</translation>
-    </message>
-    <message>
-        <source>RGB Save Setting</source>
-        <translation>RGB Save Setting</translation>
-    </message>
-    <message>
-        <source>RGBD Save Setting</source>
-        <translation>RGBD Save Setting</translation>
-    </message>
-    <message>
-        <source>Save Setting</source>
-        <translation>Save Setting</translation>
-    </message>
-    <message>
-        <source>Parameter Setting</source>
-        <translation>Parameter Setting</translation>
-    </message>
-    <message>
-        <source>Filter</source>
-        <translation>Filter</translation>
-    </message>
     <message>
         <source>IR</source>
         <translation>IR</translation>
@@ -449,6 +379,93 @@
     <message>
         <source>Save failed,Please check save folder</source>
         <translation>Save failed,Please check save folder</translation>
+    </message>
+</context>
+<context>
+    <name>MicroFoldWidget</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>No file selected!</source>
+        <translation>No file selected!</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Currently saving</source>
+        <translation>Currently saving</translation>
+    </message>
+    <message>
+        <source>Save SDK Config</source>
+        <translation>Save SDK Config</translation>
+    </message>
+    <message>
+        <source>YAML (*.yaml)</source>
+        <translation>YAML (*.yaml)</translation>
+    </message>
+    <message>
+        <source>Start stream failed!</source>
+        <translation>Start stream failed!</translation>
+    </message>
+    <message>
+        <source>Stop stream failed!</source>
+        <translation>Stop stream failed!</translation>
+    </message>
+</context>
+<context>
+    <name>MicroFoldWidgetClass</name>
+    <message>
+        <source>MicroFoldWidget</source>
+        <translation>MicroFoldWidget</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>import SDK Config</source>
+        <translation>import SDK Config</translation>
+    </message>
+    <message>
+        <source>export SDK Config</source>
+        <translation>export SDK Config</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleParamSettingWidget</name>
+    <message>
+        <source>Depth Save Setting</source>
+        <translation>Depth Save Setting</translation>
+    </message>
+    <message>
+        <source>RGB Save Setting</source>
+        <translation>RGB Save Setting</translation>
+    </message>
+    <message>
+        <source>RGBD Save Setting</source>
+        <translation>RGBD Save Setting</translation>
+    </message>
+    <message>
+        <source>Save Setting</source>
+        <translation>Save Setting</translation>
+    </message>
+    <message>
+        <source>Parameter Setting</source>
+        <translation>Parameter Setting</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>IR</source>
+        <translation>IR</translation>
+    </message>
+    <message>
         <source>Depth Camera</source>
         <translation>Depth Camera</translation>
     </message>

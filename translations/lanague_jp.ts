@@ -47,15 +47,6 @@
 </context>
 <context>
     <name>ControlBar</name>
-    <name>MicroFoldWidget</name>
-    <message>
-        <source>Warning</source>
-        <translation>警告</translation>
-    </message>
-    <message>
-        <source>No file selected!</source>
-        <translation>ファイルが選択されていません！</translation>
-    </message>
     <message>
         <source>Info</source>
         <translation>情報</translation>
@@ -368,6 +359,27 @@
     <message>
         <source>Save failed,Please check save folder</source>
         <translation>保存できませんでした,保存先フォルダを確認してください</translation>
+    </message>
+</context>
+<context>
+    <name>MicroFoldWidget</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>No file selected!</source>
+        <translation>ファイルが選択されていません！</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Currently saving</source>
+        <translation>保存中です</translation>
+    </message>
+    <message>
         <source>Save SDK Config</source>
         <translation>SDK設定を保存</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "LogEvent.h"
 #include "MessageDispatcher.h"
 #include "MicroDeviceCardWidget.h"
+#include "ModuleParamSettingWidget.h"
 #include "ui_ControlBar.h"
 
 #include <QEvent>
@@ -56,10 +57,14 @@ void ControlBar::InitParamSettingWidget()
 {
     if (m_pModuleParamSettingWidget)
         return;
-    // Integration point (settings column): create ModuleParamSettingWidget(this), connect
-    //   sig_update_param_widget -> slot_update_param, sig_change_save_fold_visible ->
-    //   slot_change_save_fold_visible and its sig_change_language -> sig_change_language (signal to
-    //   signal), then ui->vLayout_setting->addWidget(column, 0).
+    m_pModuleParamSettingWidget = new ModuleParamSettingWidget(this);
+    connect(this, &ControlBar::sig_update_param_widget, m_pModuleParamSettingWidget,
+            &ModuleParamSettingWidget::slot_update_param);
+    connect(this, &ControlBar::sig_change_save_fold_visible, m_pModuleParamSettingWidget,
+            &ModuleParamSettingWidget::slot_change_save_fold_visible);
+    connect(m_pModuleParamSettingWidget, &ModuleParamSettingWidget::sig_change_language, this,
+            &ControlBar::sig_change_language);
+    ui->vLayout_setting->addWidget(m_pModuleParamSettingWidget, 0);
 }
 
 void ControlBar::SetDevParamChildWidgetVisible(bool visible)

@@ -33,6 +33,7 @@
 #include <vector>
 
 class MicroDeviceCardWidget;
+class ModuleParamSettingWidget;
 class QLabel;
 class QMovie;
 
@@ -79,8 +80,7 @@ private:
     std::vector<DeviceInfo> m_vecDeviceInfo;
     QList<MicroDeviceCardWidget*> m_listDeviceCards;
     int m_nCurrentDeviceId = -1;
-    // Integration point (settings column): ModuleParamSettingWidget*.
-    QWidget* m_pModuleParamSettingWidget = nullptr;
+    ModuleParamSettingWidget* m_pModuleParamSettingWidget = nullptr;
     QMovie* m_pLoadingMovie = nullptr;
     QLabel* m_pLoadingLabel = nullptr;
     int m_nRefreshTimerId = 0;
