@@ -24,6 +24,7 @@
 #include "GlobalDefine.h"
 #include "MainFrame.h"
 #include "MicroDeviceCardWidget.h"
+#include "SaveSettingWidget.h"
 
 namespace window_test {
 
@@ -47,6 +48,7 @@ protected:
         ResetGlobalsForTests();
         ASSERT_TRUE(m_config.isValid());
         DeviceControl::GetInstance()->SetSaveConfigurationDir(m_config.path());
+        SaveSettingWidget::SetConfigurationDirForTests(m_config.path());
     }
 
     void TearDown() override
@@ -61,6 +63,7 @@ protected:
         HVSim_Reset();
         CGlobalBroadcast::ResetForTests();
         ResetGlobalsForTests();
+        SaveSettingWidget::SetConfigurationDirForTests(QString());
     }
 
     void UseDevices(const std::vector<HvSimDeviceDesc>& devices)
@@ -75,12 +78,20 @@ protected:
         return m_window.get();
     }
 
+    // The window's own widget of that name; the settings column reuses form names such as
+    // "comboBox", "label" or "tabWidget", so its widgets are skipped.
     template <typename T = QWidget>
     T* Find(const char* name)
     {
-        T* widget = Window()->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(nullptr, widget) << name;
-        return widget;
+        for (T* widget : Window()->findChildren<T*>(QString::fromLatin1(name))) {
+            bool inColumn = false;
+            for (QWidget* up = widget->parentWidget(); up && !inColumn; up = up->parentWidget())
+                inColumn = qstrcmp(up->metaObject()->className(), "ModuleParamSettingWidget") == 0;
+            if (!inColumn)
+                return widget;
+        }
+        ADD_FAILURE() << "no " << name;
+        return nullptr;
     }
 
     // Cards the user sees, top to bottom.

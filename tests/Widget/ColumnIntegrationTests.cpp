@@ -1,0 +1,101 @@
+// The window with its settings column: the parameter tab fills the column for the current
+// device, a stream started from the column opens its views, and the language switch reaches the
+// column.
+#include "MainWindowTestSupport.h"
+
+#include "GraphWidgetBase.h"
+#include "ModuleParamSettingWidget.h"
+
+using namespace window_test;
+
+namespace {
+
+class ColumnInWindowTest : public MainWindowTest {
+protected:
+    ModuleParamSettingWidget* Column()
+    {
+        ModuleParamSettingWidget* column = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (column = Window()->findChild<ModuleParamSettingWidget*>()) != nullptr; },
+            5000));
+        return column;
+    }
+
+    // The title label of the column's section called `title`.
+    QLabel* SectionTitle(const QString& title)
+    {
+        for (QLabel* label : Column()->findChildren<QLabel*>(QStringLiteral("label_title"))) {
+            if (label->text() == title)
+                return label;
+        }
+        ADD_FAILURE() << "no section " << title.toStdString();
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(ColumnInWindowTest, StreamStartedFromTheColumnOpensItsView)
+{
+    UseDevices(FourCameras());
+    ModuleParamSettingWidget* column = Column();
+    ASSERT_NE(nullptr, column);
+    EXPECT_TRUE(column->parentWidget() == Find<QWidget>("tab_param_setting"));
+    Refresh();
+    QTest::mouseClick(Cards()[2], Qt::LeftButton, {}, QPoint(20, 60));
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    EXPECT_EQ(1, Find<QTabWidget>("tabWidget")->currentIndex());
+    EXPECT_TRUE(column->isVisible());
+    EXPECT_EQ(QStringLiteral("SN103"), g_strCurrentDeviceSN) << "the column took the device over";
+
+    QLabel* depth = SectionTitle(QStringLiteral("Depth Camera"));
+    ASSERT_NE(nullptr, depth);
+    auto* toggle = depth->parentWidget()->findChild<QPushButton*>(QStringLiteral("pBtn_switch"));
+    ASSERT_NE(nullptr, toggle);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(STREAM_DEPTH, DeviceControl::GetInstance()->GetCurrentStreamType(103));
+    const auto views = Find<QWidget>("widget_view")->findChildren<GraphWidgetBase*>();
+    ASSERT_EQ(1u, views.size());
+    EXPECT_EQ(103, views[0]->property("DeviceID").toInt());
+    EXPECT_EQ(QStringLiteral("SN103"), views[0]->m_strName);
+    EXPECT_TRUE(views[0]->isVisible());
+}
+
+TEST_F(ColumnInWindowTest, LanguageSwitchReachesTheColumn)
+{
+    UseDevices(FourCameras());
+    Refresh();
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    QLabel* depth = SectionTitle(QStringLiteral("Depth Camera"));
+    ASSERT_NE(nullptr, depth);
+    Find<QComboBox>("comboBox")->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("深度相机"), depth->text());
+    EXPECT_EQ(QStringLiteral("参数设置"), Find<QTabWidget>("tabWidget")->tabText(1));
+    Find<QComboBox>("comboBox")->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("Depth Camera"), depth->text());
+
+    // The column re-sends the language index on every fill; the chain reaches the translator.
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(0);
+    g_languageIndex = 2;
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    EXPECT_EQ(QStringLiteral("時刻同期"), Find<QLabel>("label_2")->text());
+    EXPECT_EQ(0, Find<QComboBox>("comboBox")->currentIndex()) << "the combo box is not touched";
+}
+
+TEST_F(ColumnInWindowTest, DeviceThatFailedToOpenLeavesTheParameterTabEmpty)
+{
+    UseDevices(FourCameras());
+    ModuleParamSettingWidget* column = Column();
+    HVSim_FailNext("OpenDevice", 101, 1, HV_STATUS_IO);
+    Refresh();
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    EXPECT_EQ(1, Find<QTabWidget>("tabWidget")->currentIndex());
+    EXPECT_FALSE(column->isVisible());
+    QTest::mouseClick(Find<QWidget>("tabWidget")->findChild<QTabBar*>(), Qt::LeftButton, {},
+                      Find<QWidget>("tabWidget")->findChild<QTabBar*>()->tabRect(0).center());
+    QTest::mouseClick(Cards()[1], Qt::LeftButton, {}, QPoint(20, 60));
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    EXPECT_TRUE(column->isVisible());
+}
