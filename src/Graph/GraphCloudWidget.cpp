@@ -322,9 +322,9 @@ bool GraphCloudWidget::AdjustStreamForClose(int streamType)
 
 void GraphCloudWidget::on_btn_2d_clicked()
 {
-    if (ui->widget_time_pcl->isVisible())
+    if (!ui->widget_time_pcl->isHidden())
         on_btn_info_clicked();
-    if (ui->label_pcl->isVisible())
+    if (!ui->label_pcl->isHidden())
         on_btn_see_clicked();
     ui->btn_2d->setIcon(QIcon(":/MainFrame/Image/2d_on.png"));
     ui->btn_3d->setIcon(QIcon(":/MainFrame/Image/3d_off.png"));
@@ -341,9 +341,9 @@ void GraphCloudWidget::on_btn_3d_clicked()
     }
     // After unlocking: the paint takes the same mutex.
     ui->page_2d->repaint();
-    if (ui->widget_time->isVisible())
+    if (!ui->widget_time->isHidden())
         on_btn_info_clicked();
-    if (ui->label_pcl->isVisible())
+    if (!ui->label_pcl->isHidden())
         on_btn_see_clicked();
     ui->btn_2d->setIcon(QIcon(":/MainFrame/Image/2d_off.png"));
     ui->btn_3d->setIcon(QIcon(":/MainFrame/Image/3d_on.png"));
@@ -510,13 +510,13 @@ void GraphCloudWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void GraphCloudWidget::resizeEvent(QResizeEvent* event)
 {
     GraphWidgetBase::resizeEvent(event);
-    if (ui->label->isVisible())
+    if (!ui->label->isHidden())
         emit sig_reset_color_bar();
-    if (ui->label_pcl->isVisible())
+    if (!ui->label_pcl->isHidden())
         emit sig_reset_color_bar();
-    if (ui->widget_time->isVisible())
+    if (!ui->widget_time->isHidden())
         ui->widget_time->move(0, ui->page_2d->height() - ui->widget_time->height());
-    if (ui->widget_time_pcl->isVisible())
+    if (!ui->widget_time_pcl->isHidden())
         ui->widget_time_pcl->move(0, ui->page_3d->height() - ui->widget_time_pcl->height());
 }
 
