@@ -35,6 +35,10 @@ GraphCloudWidget::GraphCloudWidget(QWidget* parent)
     HidePopups();
     InitCloudPage();
     ui->widget_view->setCurrentWidget(ui->page_2d);
+    // The 3D info line is as wide as the 2D one and its stamp label unbounded, as on the 2D page:
+    // at the form's 550 and 45 pixels the time stamp is cut after the year.
+    ui->widget_time_pcl->resize(ui->widget_time->width(), ui->widget_time_pcl->height());
+    ui->label_time_stamp->setMaximumWidth(QWIDGETSIZE_MAX);
 
     ui->label->installEventFilter(this);
     ui->label_pcl->installEventFilter(this);
