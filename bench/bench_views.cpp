@@ -16,8 +16,9 @@
 // Needs a display for the GL parts: xvfb-run -a ./bench_views (QT_QPA_PLATFORM=xcb).
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPushButton>
 
 #include <opencv2/imgproc.hpp>
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -267,23 +269,21 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
     }
     area.show();
 
-    double busyMs = 0;
-    Clock::time_point awake = Clock::now();
-    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-    const QMetaObject::Connection onAwake =
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, [&] { awake = Clock::now(); });
-    const QMetaObject::Connection onBlock = QObject::connect(
-        loop, &QAbstractEventDispatcher::aboutToBlock, [&] { busyMs += Ms(Clock::now() - awake); });
-
-    double wallMs = 0;
+    // The GUI thread's own CPU time over the wall time: everything it does, painting included.
+    auto threadCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
+    double busyMs = 0, wallMs = 0;
     for (auto _ : state) {
-        busyMs = 0;
+        const double cpu0 = threadCpuMs();
         const auto t0 = Clock::now();
-        awake = t0;
-        const auto end = t0 + std::chrono::seconds(5);
-        while (Clock::now() < end)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QEventLoop loop;  // sleeps while there is nothing to do, as the application's loop
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
         wallMs = Ms(Clock::now() - t0);
+        busyMs = threadCpuMs() - cpu0;
         state.SetIterationTime(wallMs / 1000.0);
     }
 
@@ -306,8 +306,6 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
         control->StopStreaming(id);
     for (size_t i = 0; i < dispatch.size(); ++i)
         control->UnregisterObserver(devices[i].nId, OBSERVER_DEPTH_IMAGE, dispatch[i].get());
-    QObject::disconnect(onAwake);
-    QObject::disconnect(onBlock);
 }
 BENCHMARK(BM_FourCamerasIntoViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
