@@ -35,6 +35,10 @@ GraphCloudWidget::GraphCloudWidget(QWidget* parent)
     HidePopups();
     InitCloudPage();
     ui->widget_view->setCurrentWidget(ui->page_2d);
+    // The 3D info line is as wide as the 2D one and its stamp label unbounded, as on the 2D page:
+    // at the form's 550 and 45 pixels the time stamp is cut after the year.
+    ui->widget_time_pcl->resize(ui->widget_time->width(), ui->widget_time_pcl->height());
+    ui->label_time_stamp->setMaximumWidth(QWIDGETSIZE_MAX);
 
     ui->label->installEventFilter(this);
     ui->label_pcl->installEventFilter(this);
@@ -191,7 +195,9 @@ void GraphCloudWidget::slot_update_graph()
         return;
     ++m_nFrameCount;
     UpdateClickStatistics();
-    update();
+    // Only the image area changes with a frame (the readout popup lies inside it): repainting the
+    // title and button bars too would cost the GUI thread a full tile per frame.
+    ui->page_2d->update();
 }
 
 void GraphCloudWidget::slot_update_point_cloud()
@@ -322,9 +328,9 @@ bool GraphCloudWidget::AdjustStreamForClose(int streamType)
 
 void GraphCloudWidget::on_btn_2d_clicked()
 {
-    if (ui->widget_time_pcl->isVisible())
+    if (!ui->widget_time_pcl->isHidden())
         on_btn_info_clicked();
-    if (ui->label_pcl->isVisible())
+    if (!ui->label_pcl->isHidden())
         on_btn_see_clicked();
     ui->btn_2d->setIcon(QIcon(":/MainFrame/Image/2d_on.png"));
     ui->btn_3d->setIcon(QIcon(":/MainFrame/Image/3d_off.png"));
@@ -341,9 +347,9 @@ void GraphCloudWidget::on_btn_3d_clicked()
     }
     // After unlocking: the paint takes the same mutex.
     ui->page_2d->repaint();
-    if (ui->widget_time->isVisible())
+    if (!ui->widget_time->isHidden())
         on_btn_info_clicked();
-    if (ui->label_pcl->isVisible())
+    if (!ui->label_pcl->isHidden())
         on_btn_see_clicked();
     ui->btn_2d->setIcon(QIcon(":/MainFrame/Image/2d_off.png"));
     ui->btn_3d->setIcon(QIcon(":/MainFrame/Image/3d_on.png"));
@@ -455,7 +461,9 @@ bool GraphCloudWidget::eventFilter(QObject* watched, QEvent* event)
         } else if ((watched == ui->label || watched == ui->label_pcl) &&
                    event->type() == QEvent::Paint) {
             GraphView::PaintColorBar(static_cast<QWidget*>(watched));
-        } else if (watched == ui->page_3d) {
+        } else if (watched == ui->page_3d && ui->widget_view->currentWidget() == ui->page_3d) {
+            // Only the current page follows the stack's size; a hidden page keeps a stale one,
+            // whose fit would replace the one the 2D clicks are mapped through.
             FitCloudPage();
         }
     }
@@ -510,13 +518,13 @@ void GraphCloudWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void GraphCloudWidget::resizeEvent(QResizeEvent* event)
 {
     GraphWidgetBase::resizeEvent(event);
-    if (ui->label->isVisible())
+    if (!ui->label->isHidden())
         emit sig_reset_color_bar();
-    if (ui->label_pcl->isVisible())
+    if (!ui->label_pcl->isHidden())
         emit sig_reset_color_bar();
-    if (ui->widget_time->isVisible())
+    if (!ui->widget_time->isHidden())
         ui->widget_time->move(0, ui->page_2d->height() - ui->widget_time->height());
-    if (ui->widget_time_pcl->isVisible())
+    if (!ui->widget_time_pcl->isHidden())
         ui->widget_time_pcl->move(0, ui->page_3d->height() - ui->widget_time_pcl->height());
 }
 
