@@ -218,7 +218,9 @@ bool GraphRGBDWidget::eventFilter(QObject* watched, QEvent* e)
     } else if (watched == ui->label_pcl) {
         if (e->type() == QEvent::Paint)
             GraphView::PaintColorBar(ui->label_pcl);
-    } else if (watched == ui->page_3d) {
+    } else if (watched == ui->page_3d && ui->widget_view->currentWidget() == ui->page_3d) {
+        // Only the current page has the stack's size: a hidden page keeps a stale one, and its
+        // fit would replace the one the 2D page's clicks are mapped through.
         Fit3DPage();
     }
     return GraphWidgetBase::eventFilter(watched, e);

@@ -217,6 +217,8 @@ TEST_F(RGBDViewTest, ClickSyncLandsOnTheSameImagePixel)
     const auto rgbFit =
         GraphView::ComputeFit(rgb->findChild<QWidget*>("view_widget")->size(), W, H);
 
+    // Events of the hidden 3D page (whose size is stale) leave the 2D page's fit alone.
+    Child<QWidget>("page_3d")->resize(100, 100);
     LeftClick(m_view, ViewPointOf(pixel.x(), pixel.y(), rgbdFit, W, H, 30));
     ASSERT_EQ(2, fromRgbd.count());
     EXPECT_EQ(pixel, fromRgbd[1][0].toPoint());
