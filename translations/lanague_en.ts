@@ -6,6 +6,14 @@
     <message>
         <source>IR</source>
         <translation>IR</translation>
+    <name>GraphCloudWidgetClass</name>
+    <message>
+        <source>GraphCloudWidget</source>
+        <translation>GraphCloudWidget</translation>
+    </message>
+    <message>
+        <source>Depth</source>
+        <translation>Depth</translation>
     </message>
     <message>
         <source>  Time:</source>
@@ -68,6 +76,32 @@
     <message>
         <source>FPS:</source>
         <translation>FPS:</translation>
+        <source>TimeStamp:</source>
+        <translation>TimeStamp:</translation>
+    </message>
+    <message>
+        <source>location=</source>
+        <translation>location=</translation>
+    </message>
+    <message>
+        <source>1243*1536</source>
+        <translation>1243*1536</translation>
+    </message>
+    <message>
+        <source>center=</source>
+        <translation>center=</translation>
+    </message>
+    <message>
+        <source>0.0cm</source>
+        <translation>0.0cm</translation>
+    </message>
+    <message>
+        <source>stddev=</source>
+        <translation>stddev=</translation>
+    </message>
+    <message>
+        <source>0.0 m</source>
+        <translation>0.0 m</translation>
     </message>
     <message>
         <source>display depth chart</source>
@@ -140,12 +174,17 @@
         <translation>info</translation>
     </message>
     <message>
+        <source>save picture</source>
+        <translation>save picture</translation>
+    </message>
+    <message>
         <source>exit</source>
         <translation>exit</translation>
     </message>
 </context>
 <context>
     <name>GraphRGBWidget</name>
+    <name>GraphCloudWidget</name>
     <message>
         <source>Currently saving</source>
         <translation>Currently saving</translation>

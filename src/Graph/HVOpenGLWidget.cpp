@@ -22,6 +22,10 @@ HVOpenGLWidget::HVOpenGLWidget(QWidget* parent)
 HVOpenGLWidget::~HVOpenGLWidget()
 {
     ReleaseGL();
+    // QOpenGLWidget's destructor destroys the context after this object is gone: the release
+    // slot must not be called then.
+    if (QOpenGLContext* ctx = context())
+        disconnect(ctx, nullptr, this, nullptr);
 }
 
 void HVOpenGLWidget::ReleaseGL()
