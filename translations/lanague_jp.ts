@@ -2,10 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
-    <name>GraphIRWidgetClass</name>
-    <message>
-        <source>  Time:</source>
-        <translation>  時刻:</translation>
     <name>GraphCloudWidgetClass</name>
     <message>
         <source>GraphCloudWidget</source>
@@ -18,6 +14,96 @@
     <message>
         <source>  Time:</source>
         <translation>  時間:</translation>
+    </message>
+    <message>
+        <source>Resolution:</source>
+        <translation>解像度:</translation>
+    </message>
+    <message>
+        <source>FPS:</source>
+        <translation>フレームレート:</translation>
+    </message>
+    <message>
+        <source>TimeStamp:</source>
+        <translation>TimeStamp:</translation>
+    </message>
+    <message>
+        <source>location=</source>
+        <translation>location=</translation>
+    </message>
+    <message>
+        <source>1243*1536</source>
+        <translation>1243*1536</translation>
+    </message>
+    <message>
+        <source>center=</source>
+        <translation>center=</translation>
+    </message>
+    <message>
+        <source>0.0cm</source>
+        <translation>0.0cm</translation>
+    </message>
+    <message>
+        <source>stddev=</source>
+        <translation>stddev=</translation>
+    </message>
+    <message>
+        <source>0.0 m</source>
+        <translation>0.0 m</translation>
+    </message>
+    <message>
+        <source>display depth chart</source>
+        <translation>奥行画像を表示</translation>
+    </message>
+    <message>
+        <source>display point cloud</source>
+        <translation>ポイントクラウドを表示</translation>
+    </message>
+    <message>
+        <source>color bar</source>
+        <translation>デプスカラーバー</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>save picture</source>
+        <translation>画像を保存</translation>
+    </message>
+    <message>
+        <source>exit</source>
+        <translation>終了</translation>
+    </message>
+</context>
+<context>
+    <name>GraphCloudWidget</name>
+    <message>
+        <source>Currently saving</source>
+        <translation>Currently saving</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Save failed,Please check save folder</source>
+        <translation>保存に失敗しました，保存フォルダを確認してください</translation>
+    </message>
+</context>
+<context>
+    <name>GraphIRWidgetClass</name>
+    <message>
+        <source>  Time:</source>
+        <translation>  時刻:</translation>
     </message>
     <message>
         <source>Resolution:</source>
@@ -84,48 +170,6 @@
     <message>
         <source>save picture</source>
         <translation>画像を保存</translation>
-        <source>TimeStamp:</source>
-        <translation>TimeStamp:</translation>
-    </message>
-    <message>
-        <source>location=</source>
-        <translation>location=</translation>
-    </message>
-    <message>
-        <source>1243*1536</source>
-        <translation>1243*1536</translation>
-    </message>
-    <message>
-        <source>center=</source>
-        <translation>center=</translation>
-    </message>
-    <message>
-        <source>0.0cm</source>
-        <translation>0.0cm</translation>
-    </message>
-    <message>
-        <source>stddev=</source>
-        <translation>stddev=</translation>
-    </message>
-    <message>
-        <source>0.0 m</source>
-        <translation>0.0 m</translation>
-    </message>
-    <message>
-        <source>display depth chart</source>
-        <translation>奥行画像を表示</translation>
-    </message>
-    <message>
-        <source>display point cloud</source>
-        <translation>ポイントクラウドを表示</translation>
-    </message>
-    <message>
-        <source>color bar</source>
-        <translation>デプスカラーバー</translation>
-    </message>
-    <message>
-        <source>stop</source>
-        <translation>停止</translation>
     </message>
     <message>
         <source>info</source>
@@ -187,19 +231,6 @@
     <message>
         <source>Info</source>
         <translation>お知らせ</translation>
-        <source>exit</source>
-        <translation>終了</translation>
-    </message>
-</context>
-<context>
-    <name>GraphCloudWidget</name>
-    <message>
-        <source>Currently saving</source>
-        <translation>Currently saving</translation>
-    </message>
-    <message>
-        <source>Info</source>
-        <translation>Info</translation>
     </message>
     <message>
         <source>Warning</source>
@@ -208,7 +239,6 @@
     <message>
         <source>Save failed,Please check save folder</source>
         <translation>保存できませんでした,保存先フォルダを確認してください</translation>
-        <translation>保存に失敗しました，保存フォルダを確認してください</translation>
     </message>
 </context>
 </TS>
