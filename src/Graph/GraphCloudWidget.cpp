@@ -459,7 +459,9 @@ bool GraphCloudWidget::eventFilter(QObject* watched, QEvent* event)
         } else if ((watched == ui->label || watched == ui->label_pcl) &&
                    event->type() == QEvent::Paint) {
             GraphView::PaintColorBar(static_cast<QWidget*>(watched));
-        } else if (watched == ui->page_3d) {
+        } else if (watched == ui->page_3d && ui->widget_view->currentWidget() == ui->page_3d) {
+            // Only the current page follows the stack's size; a hidden page keeps a stale one,
+            // whose fit would replace the one the 2D clicks are mapped through.
             FitCloudPage();
         }
     }

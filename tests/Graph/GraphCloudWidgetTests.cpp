@@ -182,6 +182,8 @@ TEST_F(DepthViewTest, ClickReadoutTable)
         {"button bar", QPoint(at(10, 10).x(), view->height() - 5), false, nullptr, nullptr},
     };
     QWidget* popup = Child("widget_location");
+    // Events of the hidden 3D page (whose size is stale) leave the 2D page's fit alone.
+    Child("page_3d")->resize(100, 100);
     for (const Case& c : cases) {
         Click(c.click);
         EXPECT_EQ(popup->isVisible(), c.shown) << c.what;
