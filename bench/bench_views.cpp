@@ -8,6 +8,8 @@
 //   floor_ms    memcpy of the frame's colour bytes (w x h x 3)
 //   view_per_floor  view_ms / floor_ms (goal: at most 3)
 //   cvt_ms      cv::cvtColor RGB -> BGRA of the same image
+// The IR, RGB (plain and with detection boxes) and RGB-D 2D views report view_ms, floor_ms and
+// view_per_floor the same way, the floor being a memcpy of the plane they turn into a picture.
 // The upload benchmark reports updatePointCloud of 307,200 points against a memcpy of their
 // 7.4 MB. The streaming benchmark runs four cameras at 30 fps into depth views for a few seconds
 // and reports the GUI thread's busy share, the age of the newest frame at each paint (p50, p95)
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -35,6 +39,9 @@
 
 #include "DeviceControl.h"
 #include "GraphCloudWidget.h"
+#include "GraphIRWidget.h"
+#include "GraphRGBDWidget.h"
+#include "GraphRGBWidget.h"
 #include "HVOpenGLWidget.h"
 #include "HalvorenSim.h"
 
@@ -141,6 +148,135 @@ void BM_DepthView3dFrame(benchmark::State& state)
     state.counters["view_per_floor"] = total / floor;
 }
 BENCHMARK(BM_DepthView3dFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// ---- IR, RGB and RGB-D views: OnFrameData against a memcpy of the frame's input bytes ----------
+
+// Times view.OnFrameData(set) per frame against a memcpy of `bytes` bytes from `source` (the
+// plane the view turns into its picture) and, as a second reference, a memcpy of the 32-bit
+// picture it makes (w x h x 4, "out_floor_ms"), letting the GUI thread take the queued updates
+// now and then, outside the timing.
+template <typename View>
+void RunViewFrame(benchmark::State& state, View& view, const FrameSet& set, const void* source,
+                  size_t bytes)
+{
+    std::vector<uint8_t> copy(bytes);
+    const size_t outBytes = size_t(state.range(0)) * size_t(state.range(1)) * 4;
+    std::vector<uint8_t> picture(outBytes, 1), pictureCopy(outBytes);
+    double total = 0, floor = 0, outFloor = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        view.OnFrameData(set);
+        const auto t1 = Clock::now();
+        std::memcpy(copy.data(), source, bytes);
+        benchmark::DoNotOptimize(copy.data());
+        const auto t2 = Clock::now();
+        std::memcpy(pictureCopy.data(), picture.data(), outBytes);
+        benchmark::DoNotOptimize(pictureCopy.data());
+        const auto t3 = Clock::now();
+        total += Ms(t1 - t0);
+        floor += Ms(t2 - t1);
+        outFloor += Ms(t3 - t2);
+        ++n;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        if (n % 16 == 0) {
+            state.PauseTiming();
+            ProcessEvents();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["view_ms"] = total / n;
+    state.counters["floor_ms"] = floor / n;
+    state.counters["view_per_floor"] = total / floor;
+    state.counters["out_floor_ms"] = outFloor / n;
+    state.counters["view_per_out_floor"] = total / outFloor;
+}
+
+uint8_t* FillBytes(FrameSet& set, int kind, int w, int h, size_t bytesPerPixel)
+{
+    const size_t bytes = size_t(w) * h * bytesPerPixel;
+    uint8_t* p = set.PrepareItem(kind, w, h, bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        p[i] = uint8_t(i * 31 + (i >> 9));
+    return p;
+}
+
+void FillDepth(FrameSet& set, int kind, int w, int h)
+{
+    auto* depth = reinterpret_cast<uint16_t*>(set.PrepareItem(kind, w, h, size_t(w) * h * 2));
+    for (size_t i = 0; i < size_t(w) * h; ++i)
+        depth[i] = uint16_t(500 + i % 3000);
+}
+
+// IR: 16-bit samples to grey and pixmap; the floor copies the 2 bytes per pixel it reads.
+void BM_IRViewFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    FrameSet set;
+    const uint8_t* ir = FillBytes(set, FRAME_KIND_IR, w, h, 2);
+    GraphIRWidget view(nullptr);
+    RunViewFrame(state, view, set, ir, size_t(w) * h * 2);
+}
+BENCHMARK(BM_IRViewFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// RGB view, variant 4 (the RGB stream's picture).
+void BM_RGBViewFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    FrameSet set;
+    const uint8_t* rgb = FillBytes(set, FRAME_KIND_RGB, w, h, 3);
+    GraphRGBWidget view(nullptr);
+    RunViewFrame(state, view, set, rgb, size_t(w) * h * 3);
+}
+BENCHMARK(BM_RGBViewFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// RGB view, variant 8: the RGB-D path's picture with two detection boxes and their depths drawn
+// on the view's own copy.
+void BM_RGBAIViewFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    FrameSet set;
+    const uint8_t* rgb = FillBytes(set, FRAME_KIND_RGBD_RGB, w, h, 3);
+    FillDepth(set, FRAME_KIND_RGBD_DEPTH, w, h);
+    AIDetectionList list{};
+    const int32_t count = 2;
+    std::memcpy(reinterpret_cast<uint8_t*>(&list) + offsetof(AIDetectionList, count), &count,
+                sizeof count);
+    for (int i = 0; i < count; ++i) {
+        AIDetectionBox box{};
+        std::snprintf(box.label, sizeof box.label, "%s", i ? "ball" : "box");
+        box.x1 = w / 8 + i * w / 2;
+        box.x2 = box.x1 + w / 4;
+        box.y1 = h / 4;
+        box.y2 = h / 4 + h / 3;
+        std::memcpy(reinterpret_cast<uint8_t*>(&list) + offsetof(AIDetectionList, boxes) +
+                        size_t(i) * sizeof box,
+                    &box, sizeof box);
+    }
+    std::memcpy(set.PrepareItem(FRAME_KIND_AI, 0, 0, sizeof list), &list, sizeof list);
+    GraphRGBWidget view(nullptr);
+    view.SetDeviceId(-1);
+    view.AttachToFrameCenter(OBSERVER_RGB_AI);
+    RunViewFrame(state, view, set, rgb, size_t(w) * h * 3);
+    view.DetachFromFrameCenter();
+}
+BENCHMARK(BM_RGBAIViewFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// RGB-D view, 2D page: the colour-mapped aligned depth and the readout sample.
+void BM_RGBDView2dFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    FrameSet set;
+    const uint8_t* colour = FillBytes(set, FRAME_KIND_RGBD_DEPTH_COLOR, w, h, 3);
+    FillDepth(set, FRAME_KIND_RGBD_DEPTH, w, h);
+    GraphRGBDWidget view(nullptr);
+    RunViewFrame(state, view, set, colour, size_t(w) * h * 3);
+}
+BENCHMARK(BM_RGBDView2dFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // updatePointCloud writes a line per upload; keep it out of the benchmark's output.
 struct SilenceStdout {

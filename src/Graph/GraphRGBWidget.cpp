@@ -114,7 +114,8 @@ void GraphRGBWidget::PublishPicture(const FrameData& rgb, const FrameSet& frameS
         overlay ? GraphView::FindBlock(frameSet, FRAME_KIND_AI, sizeof(AIDetectionList)) : nullptr;
     if (block) {
         // The boxes go on the view's own copy: the frame's samples are shared with every other
-        // observer and may be dispatched again unchanged.
+        // observer and may be dispatched again unchanged. Painted on an image, which (unlike a
+        // pixmap) may be painted on off the GUI thread.
         QImage picture = GraphView::WrapRgb888(rgb.data, rgb.width, rgb.height)
                              .convertToFormat(QImage::Format_RGB32);
         const FrameData* depth =
