@@ -10,6 +10,7 @@
 //   cvt_ms      cv::cvtColor RGB -> BGRA of the same image
 // The IR, RGB (plain and with detection boxes) and RGB-D 2D views report view_ms, floor_ms and
 // view_per_floor the same way, the floor being a memcpy of the plane they turn into a picture.
+// BM_FourCamerasIntoAllViews streams the four cameras into all nine views their streams feed.
 // The upload benchmark reports updatePointCloud of 307,200 points against a memcpy of their
 // 7.4 MB. The streaming benchmark runs four cameras at 30 fps into depth views for a few seconds
 // and reports the GUI thread's busy share, the age of the newest frame at each paint (p50, p95)
@@ -30,6 +31,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -369,6 +371,14 @@ private:
     Clock::rep m_lastSeen = 0;
 };
 
+// CPU time of the calling thread, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void BM_FourCamerasIntoViews(benchmark::State& state)
 {
     HVSim_Reset();
@@ -412,14 +422,17 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
         loop, &QAbstractEventDispatcher::aboutToBlock, [&] { busyMs += Ms(Clock::now() - awake); });
 
     double wallMs = 0;
+    double guiCpuMs = 0;
     for (auto _ : state) {
         busyMs = 0;
+        const double cpu0 = ThreadCpuMs();
         const auto t0 = Clock::now();
         awake = t0;
         const auto end = t0 + std::chrono::seconds(5);
         while (Clock::now() < end)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         wallMs = Ms(Clock::now() - t0);
+        guiCpuMs = ThreadCpuMs() - cpu0;
         state.SetIterationTime(wallMs / 1000.0);
     }
 
@@ -433,6 +446,7 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
     auto pct = [&](double q) { return ages.empty() ? 0.0 : ages[size_t(q * (ages.size() - 1))]; };
     state.counters["cameras"] = double(streaming.size());
     state.counters["gui_busy_share"] = busyMs / wallMs;
+    state.counters["gui_cpu_share"] = guiCpuMs / wallMs;   // CPU time of the GUI thread
     state.counters["age_p50_ms"] = pct(0.50);
     state.counters["age_p95_ms"] = pct(0.95);
     state.counters["dispatched"] = double(dispatched);
@@ -446,6 +460,138 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
     QObject::disconnect(onBlock);
 }
 BENCHMARK(BM_FourCamerasIntoViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The four default cameras on their richest streams, each into every view its stream feeds:
+// 263 DEPTHIRRGB (depth, IR, RGB), 261 DEPTHIR (depth, IR), 257 RGBD (RGB-D, RGB with depth
+// readout), 268 RGBDAI (RGB-D, RGB with detection boxes); nine tiles. Same counters as above,
+// over every view.
+void BM_FourCamerasIntoAllViews(benchmark::State& state)
+{
+    HVSim_Reset();
+    DeviceControl::ResetForTests();
+    DeviceControl* control = DeviceControl::GetInstance();
+    std::vector<DeviceInfo> devices;
+    if (control->FindDevice(devices) != EC_SUCCESS || devices.empty()) {
+        state.SkipWithError("no simulated device");
+        return;
+    }
+    struct Camera {
+        uint32_t id;
+        StreamType stream;
+        std::vector<int> views;   // observer types
+    };
+    const Camera cameras[] = {
+        {263, STREAM_DEPTHIRRGB, {OBSERVER_DEPTH_IMAGE, OBSERVER_IR, OBSERVER_RGB}},
+        {261, STREAM_DEPTHIR, {OBSERVER_DEPTH_IMAGE, OBSERVER_IR}},
+        {257, STREAM_RGBD, {OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_RGB}},
+        {268, STREAM_RGBDAI, {OBSERVER_RGBD_IMAGE, OBSERVER_RGB_AI}},
+    };
+    QWidget area;
+    area.resize(1278, 960);
+    std::vector<std::unique_ptr<DispatchProbe>> dispatch;
+    std::vector<std::pair<uint32_t, ObserverType>> probeTypes;
+    std::vector<std::unique_ptr<PaintProbe>> paints;
+    std::vector<uint32_t> streaming;
+    int tile = 0;
+    ResolutionInfo vga;
+    vga.nWidth = 640;
+    vga.nHeight = 480;
+    vga.nCode = 2;
+    for (const Camera& camera : cameras) {
+        if (control->OpenDevice(camera.id) != EC_SUCCESS)
+            continue;
+        control->SetFrameResolution(camera.id, RESOLUTION_KIND_RGBD, &vga);
+        if (camera.stream == STREAM_RGBDAI)   // detections are in colour pixels: same size
+            control->SetFrameResolution(camera.id, RESOLUTION_KIND_RGB, &vga);
+        dispatch.push_back(std::make_unique<DispatchProbe>());
+        const auto probeType = static_cast<ObserverType>(camera.views.front());
+        control->RegisterObserver(camera.id, probeType, dispatch.back().get());
+        probeTypes.emplace_back(camera.id, probeType);
+        for (int type : camera.views) {
+            QWidget* view = nullptr;
+            QWidget* page = nullptr;
+            if (type == OBSERVER_DEPTH_IMAGE) {
+                auto* v = new GraphCloudWidget(&area);
+                v->SetDeviceId(int(camera.id));
+                v->AttachToFrameCenter();
+                view = v;
+                page = v->findChild<QWidget*>("page_2d");
+            } else if (type == OBSERVER_IR) {
+                auto* v = new GraphIRWidget(&area);
+                v->SetDeviceId(int(camera.id));
+                v->AttachToFrameCenter();
+                view = v;
+                page = v->findChild<QWidget*>("view_widget");
+            } else if (type == OBSERVER_RGBD_IMAGE) {
+                auto* v = new GraphRGBDWidget(&area);
+                v->SetDeviceId(int(camera.id));
+                v->AttachToFrameCenter();
+                view = v;
+                page = v->findChild<QWidget*>("page_2d");
+            } else {
+                auto* v = new GraphRGBWidget(&area);
+                v->SetDeviceId(int(camera.id));
+                v->AttachToFrameCenter(type);
+                view = v;
+                page = v->findChild<QWidget*>("view_widget");
+            }
+            view->setGeometry((tile % 3) * 426, (tile / 3) * 320, 426, 320);
+            paints.push_back(std::make_unique<PaintProbe>(page, dispatch.back().get()));
+            ++tile;
+        }
+        if (control->StartStreaming(camera.id, camera.stream) == EC_SUCCESS)
+            streaming.push_back(camera.id);
+    }
+    area.show();
+
+    double busyMs = 0;
+    Clock::time_point awake = Clock::now();
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    const QMetaObject::Connection onAwake =
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, [&] { awake = Clock::now(); });
+    const QMetaObject::Connection onBlock = QObject::connect(
+        loop, &QAbstractEventDispatcher::aboutToBlock, [&] { busyMs += Ms(Clock::now() - awake); });
+
+    double wallMs = 0;
+    double guiCpuMs = 0;
+    for (auto _ : state) {
+        busyMs = 0;
+        const double cpu0 = ThreadCpuMs();
+        const auto t0 = Clock::now();
+        awake = t0;
+        const auto end = t0 + std::chrono::seconds(5);
+        while (Clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        wallMs = Ms(Clock::now() - t0);
+        guiCpuMs = ThreadCpuMs() - cpu0;
+        state.SetIterationTime(wallMs / 1000.0);
+    }
+
+    std::vector<double> ages;
+    uint64_t dispatched = 0;
+    for (const auto& p : paints)
+        ages.insert(ages.end(), p->ages.begin(), p->ages.end());
+    for (const auto& d : dispatch)
+        dispatched += d->count;
+    std::sort(ages.begin(), ages.end());
+    auto pct = [&](double q) { return ages.empty() ? 0.0 : ages[size_t(q * (ages.size() - 1))]; };
+    state.counters["cameras"] = double(streaming.size());
+    state.counters["views"] = double(tile);
+    state.counters["gui_busy_share"] = busyMs / wallMs;
+    state.counters["gui_cpu_share"] = guiCpuMs / wallMs;   // CPU time of the GUI thread
+    state.counters["age_p50_ms"] = pct(0.50);
+    state.counters["age_p95_ms"] = pct(0.95);
+    state.counters["dispatched"] = double(dispatched);
+    state.counters["painted"] = double(ages.size());
+
+    for (uint32_t id : streaming)
+        control->StopStreaming(id);
+    for (size_t i = 0; i < dispatch.size(); ++i)
+        control->UnregisterObserver(probeTypes[i].first, probeTypes[i].second, dispatch[i].get());
+    QObject::disconnect(onAwake);
+    QObject::disconnect(onBlock);
+}
+BENCHMARK(BM_FourCamerasIntoAllViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void DropDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
 {

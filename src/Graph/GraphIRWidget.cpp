@@ -134,7 +134,9 @@ void GraphIRWidget::slot_update_graph()
         return;
     ++m_nFrameCount;
     UpdateClickReadout();
-    update();
+    // Only the picture changes: repainting the whole tile (title, styled buttons) each frame
+    // would cost the GUI thread several times more.
+    ui->view_widget->update();
 }
 
 void GraphIRWidget::UpdateClickReadout()

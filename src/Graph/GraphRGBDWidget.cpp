@@ -166,7 +166,9 @@ void GraphRGBDWidget::slot_update_graph()
         return;
     ++m_nFrameCount;
     UpdateClickStatistics();
-    update();
+    // Only the picture changes: repainting the whole tile (title, styled buttons) each frame
+    // would cost the GUI thread several times more.
+    ui->page_2d->update();
 }
 
 void GraphRGBDWidget::slot_update_point_cloud()
@@ -287,7 +289,7 @@ void GraphRGBDWidget::slot_rgb_click_point_sync(QPoint ptRGBDSync)
         m_syncMarker = SyncMarker::Pixel;
         m_ptSyncPixel = ptRGBDSync;
     }
-    update();
+    ui->page_2d->update();
 }
 
 void GraphRGBDWidget::SwitchObserverType(int from, int to)

@@ -138,7 +138,9 @@ void GraphRGBWidget::slot_update_graph()
         return;
     ++m_nFrameCount;
     UpdateClickStatistics();
-    update();
+    // Only the picture changes: repainting the whole tile (title, styled buttons) each frame
+    // would cost the GUI thread several times more.
+    ui->view_widget->update();
 }
 
 void GraphRGBWidget::UpdateClickStatistics()
@@ -227,7 +229,7 @@ void GraphRGBWidget::slot_rgbd_click_point_sync(QPoint ptRGBDSync)
         m_syncMarker = SyncMarker::Pixel;
         m_ptSyncPixel = ptRGBDSync;
     }
-    update();
+    ui->view_widget->update();
 }
 
 void GraphRGBWidget::on_btn_info_clicked()
