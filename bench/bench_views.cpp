@@ -19,8 +19,9 @@
 // Needs a display for the GL parts: xvfb-run -a ./bench_views (QT_QPA_PLATFORM=xcb).
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPushButton>
 
 #include <opencv2/imgproc.hpp>
@@ -413,26 +414,16 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
     }
     area.show();
 
-    double busyMs = 0;
-    Clock::time_point awake = Clock::now();
-    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-    const QMetaObject::Connection onAwake =
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, [&] { awake = Clock::now(); });
-    const QMetaObject::Connection onBlock = QObject::connect(
-        loop, &QAbstractEventDispatcher::aboutToBlock, [&] { busyMs += Ms(Clock::now() - awake); });
-
-    double wallMs = 0;
-    double guiCpuMs = 0;
+    // The GUI thread's own CPU time over the wall time: everything it does, painting included.
+    double busyMs = 0, wallMs = 0;
     for (auto _ : state) {
-        busyMs = 0;
         const double cpu0 = ThreadCpuMs();
         const auto t0 = Clock::now();
-        awake = t0;
-        const auto end = t0 + std::chrono::seconds(5);
-        while (Clock::now() < end)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QEventLoop loop;  // sleeps while there is nothing to do, as the application's loop
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
         wallMs = Ms(Clock::now() - t0);
-        guiCpuMs = ThreadCpuMs() - cpu0;
+        busyMs = ThreadCpuMs() - cpu0;
         state.SetIterationTime(wallMs / 1000.0);
     }
 
@@ -446,7 +437,6 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
     auto pct = [&](double q) { return ages.empty() ? 0.0 : ages[size_t(q * (ages.size() - 1))]; };
     state.counters["cameras"] = double(streaming.size());
     state.counters["gui_busy_share"] = busyMs / wallMs;
-    state.counters["gui_cpu_share"] = guiCpuMs / wallMs;   // CPU time of the GUI thread
     state.counters["age_p50_ms"] = pct(0.50);
     state.counters["age_p95_ms"] = pct(0.95);
     state.counters["dispatched"] = double(dispatched);
@@ -456,8 +446,6 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
         control->StopStreaming(id);
     for (size_t i = 0; i < dispatch.size(); ++i)
         control->UnregisterObserver(devices[i].nId, OBSERVER_DEPTH_IMAGE, dispatch[i].get());
-    QObject::disconnect(onAwake);
-    QObject::disconnect(onBlock);
 }
 BENCHMARK(BM_FourCamerasIntoViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -544,26 +532,15 @@ void BM_FourCamerasIntoAllViews(benchmark::State& state)
     }
     area.show();
 
-    double busyMs = 0;
-    Clock::time_point awake = Clock::now();
-    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
-    const QMetaObject::Connection onAwake =
-        QObject::connect(loop, &QAbstractEventDispatcher::awake, [&] { awake = Clock::now(); });
-    const QMetaObject::Connection onBlock = QObject::connect(
-        loop, &QAbstractEventDispatcher::aboutToBlock, [&] { busyMs += Ms(Clock::now() - awake); });
-
-    double wallMs = 0;
-    double guiCpuMs = 0;
+    double busyMs = 0, wallMs = 0;
     for (auto _ : state) {
-        busyMs = 0;
         const double cpu0 = ThreadCpuMs();
         const auto t0 = Clock::now();
-        awake = t0;
-        const auto end = t0 + std::chrono::seconds(5);
-        while (Clock::now() < end)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QEventLoop loop;  // sleeps while there is nothing to do, as the application's loop
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
         wallMs = Ms(Clock::now() - t0);
-        guiCpuMs = ThreadCpuMs() - cpu0;
+        busyMs = ThreadCpuMs() - cpu0;
         state.SetIterationTime(wallMs / 1000.0);
     }
 
@@ -577,8 +554,7 @@ void BM_FourCamerasIntoAllViews(benchmark::State& state)
     auto pct = [&](double q) { return ages.empty() ? 0.0 : ages[size_t(q * (ages.size() - 1))]; };
     state.counters["cameras"] = double(streaming.size());
     state.counters["views"] = double(tile);
-    state.counters["gui_busy_share"] = busyMs / wallMs;
-    state.counters["gui_cpu_share"] = guiCpuMs / wallMs;   // CPU time of the GUI thread
+    state.counters["gui_busy_share"] = busyMs / wallMs;   // CPU time of the GUI thread
     state.counters["age_p50_ms"] = pct(0.50);
     state.counters["age_p95_ms"] = pct(0.95);
     state.counters["dispatched"] = double(dispatched);
@@ -588,8 +564,6 @@ void BM_FourCamerasIntoAllViews(benchmark::State& state)
         control->StopStreaming(id);
     for (size_t i = 0; i < dispatch.size(); ++i)
         control->UnregisterObserver(probeTypes[i].first, probeTypes[i].second, dispatch[i].get());
-    QObject::disconnect(onAwake);
-    QObject::disconnect(onBlock);
 }
 BENCHMARK(BM_FourCamerasIntoAllViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -195,7 +195,9 @@ void GraphCloudWidget::slot_update_graph()
         return;
     ++m_nFrameCount;
     UpdateClickStatistics();
-    update();
+    // Only the image area changes with a frame (the readout popup lies inside it): repainting the
+    // title and button bars too would cost the GUI thread a full tile per frame.
+    ui->page_2d->update();
 }
 
 void GraphCloudWidget::slot_update_point_cloud()

@@ -16,7 +16,9 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QLabel>
 #include <QPushButton>
+#include <QTranslator>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -266,6 +268,16 @@ TEST_F(DepthView3dTest, CloudFromTheFrameCallbackIsDrawnAndShotsOfBothPages)
     graph_test::Drain();
     SaveShot(view->grab().toImage(), "depth_view_3d.png");
     EXPECT_EQ(GlError(gl), GLenum(GL_NO_ERROR));
+
+    // The same page in Chinese: the CJK face renders and the texts still fit their line.
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(":/MainFrame/lanague_cn.qm"));
+    QCoreApplication::installTranslator(&translator);
+    graph_test::Drain();
+    EXPECT_EQ(view->findChild<QLabel*>("label_fps_pcl")->text(), QString::fromUtf8("帧率:"));
+    SaveShot(view->grab().toImage(), "depth_view_3d_cn.png");
+    QCoreApplication::removeTranslator(&translator);
+    graph_test::Drain();
 }
 
 }  // namespace
