@@ -69,19 +69,19 @@ QString BoxDepthText(const DetectionBox& box, const FrameData* depth)
     return QStringLiteral("Depth: %1").arg(mm);
 }
 
-void DrawDetectionOverlay(QImage& image, const std::vector<DetectionBox>& boxes,
+void DrawDetectionOverlay(QPaintDevice& picture, const std::vector<DetectionBox>& boxes,
                           const FrameData* depth)
 {
-    if (image.isNull() || boxes.empty())
+    if (picture.width() <= 0 || picture.height() <= 0 || boxes.empty())
         return;
-    QPainter painter(&image);
+    QPainter painter(&picture);
     const QPen boxPen(QBrush(Qt::blue), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     const QPen textPen(Qt::green, 1);
     QFont font = painter.font();
     font.setPointSize(18);
     painter.setFont(font);
     for (const DetectionBox& box : boxes) {
-        if (!BoxInsideImage(box, image.width(), image.height()))
+        if (!BoxInsideImage(box, picture.width(), picture.height()))
             continue;
         painter.setPen(boxPen);
         painter.drawRect(QRect(QPoint(box.x1, box.y1), QPoint(box.x2, box.y2)));

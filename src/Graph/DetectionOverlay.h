@@ -10,7 +10,7 @@
 
 #include "FrameDataCenter.h"
 
-#include <QImage>
+#include <QPaintDevice>
 #include <QString>
 
 #include <vector>
@@ -40,10 +40,11 @@ bool BoxCentreDepth(const DetectionBox& box, const FrameData* depth, int* millim
 // "Depth: <mm>" or "Depth: --" when the depth is unknown.
 QString BoxDepthText(const DetectionBox& box, const FrameData* depth);
 
-// Draws every box that lies inside `image`: a blue outline 3 pixels wide from (x1, y1) to
+// Draws every box that lies inside `picture`: a blue outline 3 pixels wide from (x1, y1) to
 // (x2, y2), the label in green with its baseline at (x1, y1 + 12) and the depth text at
-// (x1, y1 + 37), in the application font at 18 points. `image` must be the caller's own copy.
-void DrawDetectionOverlay(QImage& image, const std::vector<DetectionBox>& boxes,
+// (x1, y1 + 37), in the application font at 18 points. `picture` must be the caller's own copy
+// of the frame; off the GUI thread it must be a QImage.
+void DrawDetectionOverlay(QPaintDevice& picture, const std::vector<DetectionBox>& boxes,
                           const FrameData* depth);
 
 }  // namespace GraphView

@@ -70,12 +70,39 @@ void GraphIRWidget::DetachFromFrameCenter()
     m_bAttached = false;
 }
 
+namespace {
+
+// Kept in 16 bits, so the loops below vectorise with plain SSE2.
+inline uint16_t GreyOf(uint16_t sample)
+{
+    const uint16_t half = static_cast<uint16_t>(sample >> 1);
+    return half < 255 ? half : uint16_t(255);
+}
+
+}  // namespace
+
 void GraphIRWidget::IrToGray(const uint16_t* samples, size_t count, uint8_t* out)
 {
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned half = samples[i] >> 1;
-        out[i] = static_cast<uint8_t>(half > 255u ? 255u : half);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint8_t>(GreyOf(samples[i]));
+}
+
+QPixmap GraphIRWidget::GreyPixmap(const uint16_t* samples, int width, int height)
+{
+    // Straight into the pixmap's own 32-bit format: one pass over the samples, and the pixmap
+    // adopts the image without converting it again.
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return QPixmap();
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* in = samples + size_t(y) * size_t(width);
+        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t g = GreyOf(in[x]);
+            out[x] = 0xff000000u | g | (g << 8) | (g << 16);
+        }
     }
+    return QPixmap::fromImage(std::move(image));
 }
 
 void GraphIRWidget::OnFrameData(const FrameSet& frameSet)
@@ -91,10 +118,7 @@ void GraphIRWidget::OnFrameData(const FrameSet& frameSet)
             std::lock_guard<std::mutex> lock(m_sampleMutex);
             GraphView::ReadSample(ir->data, w, h, QPoint(m_nPixelX, m_nPixelY), &m_nClickValue);
         }
-        const size_t n = size_t(w) * size_t(h);
-        m_grayBuffer.resize(n);
-        IrToGray(static_cast<const uint16_t*>(ir->data), n, m_grayBuffer.data());
-        QPixmap pixmap = GraphView::PixmapFromGray8(m_grayBuffer.data(), w, h);
+        QPixmap pixmap = GreyPixmap(static_cast<const uint16_t*>(ir->data), w, h);
         {
             std::lock_guard<std::mutex> lock(m_imageMutex);
             m_pixmap.swap(pixmap);
@@ -110,7 +134,9 @@ void GraphIRWidget::slot_update_graph()
         return;
     ++m_nFrameCount;
     UpdateClickReadout();
-    update();
+    // Only the picture changes: repainting the whole tile (title, styled buttons) each frame
+    // would cost the GUI thread several times more.
+    ui->view_widget->update();
 }
 
 void GraphIRWidget::UpdateClickReadout()

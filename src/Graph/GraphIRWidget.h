@@ -9,7 +9,7 @@
 //
 // Threads
 // - OnFrameData: the device's acquisition thread, with FrameDataCenter's mutex held. It builds
-//   the grey pixels and the pixmap there, takes m_sampleMutex to read the clicked sample and
+//   the grey picture there (straight into the pixmap's pixels), takes m_sampleMutex to read the clicked sample and
 //   m_imageMutex to publish the pixmap (never both at once), then emits the queued
 //   sig_update_graph. While paused it touches nothing.
 // - Everything else: the GUI thread. The paint of view_widget reads m_pixmap under m_imageMutex.
@@ -54,6 +54,9 @@ public:
 
     // Raw IR sample to grey: s / 2, 255 from 510 up. `out` holds `count` bytes.
     static void IrToGray(const uint16_t* samples, size_t count, uint8_t* out);
+    // The picture of width x height packed samples, grey by the same rule. Any thread where the
+    // platform allows threaded pixmaps.
+    static QPixmap GreyPixmap(const uint16_t* samples, int width, int height);
 
 signals:
     void sig_update_graph();
@@ -95,5 +98,4 @@ private:
     int m_nPixelY = 0;
     int m_nClickValue = 0;
     std::mutex m_sampleMutex;
-    std::vector<uint8_t> m_grayBuffer;  // acquisition thread only: grey pixels of the last frame
 };

@@ -166,7 +166,9 @@ void GraphRGBDWidget::slot_update_graph()
         return;
     ++m_nFrameCount;
     UpdateClickStatistics();
-    update();
+    // Only the picture changes: repainting the whole tile (title, styled buttons) each frame
+    // would cost the GUI thread several times more.
+    ui->page_2d->update();
 }
 
 void GraphRGBDWidget::slot_update_point_cloud()
@@ -218,7 +220,9 @@ bool GraphRGBDWidget::eventFilter(QObject* watched, QEvent* e)
     } else if (watched == ui->label_pcl) {
         if (e->type() == QEvent::Paint)
             GraphView::PaintColorBar(ui->label_pcl);
-    } else if (watched == ui->page_3d) {
+    } else if (watched == ui->page_3d && ui->widget_view->currentWidget() == ui->page_3d) {
+        // Only the current page has the stack's size: a hidden page keeps a stale one, and its
+        // fit would replace the one the 2D page's clicks are mapped through.
         Fit3DPage();
     }
     return GraphWidgetBase::eventFilter(watched, e);
@@ -285,7 +289,7 @@ void GraphRGBDWidget::slot_rgb_click_point_sync(QPoint ptRGBDSync)
         m_syncMarker = SyncMarker::Pixel;
         m_ptSyncPixel = ptRGBDSync;
     }
-    update();
+    ui->page_2d->update();
 }
 
 void GraphRGBDWidget::SwitchObserverType(int from, int to)

@@ -114,7 +114,8 @@ void GraphRGBWidget::PublishPicture(const FrameData& rgb, const FrameSet& frameS
         overlay ? GraphView::FindBlock(frameSet, FRAME_KIND_AI, sizeof(AIDetectionList)) : nullptr;
     if (block) {
         // The boxes go on the view's own copy: the frame's samples are shared with every other
-        // observer and may be dispatched again unchanged.
+        // observer and may be dispatched again unchanged. Painted on an image, which (unlike a
+        // pixmap) may be painted on off the GUI thread.
         QImage picture = GraphView::WrapRgb888(rgb.data, rgb.width, rgb.height)
                              .convertToFormat(QImage::Format_RGB32);
         const FrameData* depth =
@@ -137,7 +138,9 @@ void GraphRGBWidget::slot_update_graph()
         return;
     ++m_nFrameCount;
     UpdateClickStatistics();
-    update();
+    // Only the picture changes: repainting the whole tile (title, styled buttons) each frame
+    // would cost the GUI thread several times more.
+    ui->view_widget->update();
 }
 
 void GraphRGBWidget::UpdateClickStatistics()
@@ -226,7 +229,7 @@ void GraphRGBWidget::slot_rgbd_click_point_sync(QPoint ptRGBDSync)
         m_syncMarker = SyncMarker::Pixel;
         m_ptSyncPixel = ptRGBDSync;
     }
-    update();
+    ui->view_widget->update();
 }
 
 void GraphRGBWidget::on_btn_info_clicked()

@@ -92,7 +92,7 @@ protected:
         ResetGlobalsForTests();
         m_host = std::make_unique<QWidget>();
         CGlobalBroadcast::InitInstance(m_host.get());
-        m_host->resize(1000, 800);
+        m_host->resize(1360, 800);
         m_host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
     }

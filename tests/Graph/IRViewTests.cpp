@@ -3,8 +3,10 @@
 #include "ColourViewTestSupport.h"
 #include "DialogRecorder.h"
 #include "GraphIRWidget.h"
+#include "MicroIRBrightnessChange.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -159,6 +161,21 @@ TEST_F(IRViewTest, BuiltHiddenPartsAndLanguageChange)
     QCoreApplication::removeTranslator(&chinese);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ("save picture", Child<QPushButton>("btn_photo")->toolTip());
+}
+
+TEST_F(IRViewTest, BrightnessWindowsBelongToTheViewAndGoWhenClosed)
+{
+    auto* button = Child<QPushButton>("pushButton_changeLight");
+    button->click();   // hidden for good; reachable only programmatically
+    button->click();
+    const auto windows = m_view->findChildren<MicroIRBrightnessChange*>();
+    ASSERT_EQ(2, windows.size());
+    QPointer<MicroIRBrightnessChange> first(windows[0]);
+    EXPECT_TRUE(first->isWindow());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(1, m_view->findChildren<MicroIRBrightnessChange*>().size());
 }
 
 TEST_F(IRViewTest, ClosingDetachesOnce)

@@ -159,6 +159,28 @@ TEST_F(RGBDViewTest, ColourBarsFollowTheFitAndResize)
     QCoreApplication::sendPostedEvents();
 }
 
+TEST_F(RGBDViewTest, ReadoutShowsTheAlignedDepthAndItsDeviation)
+{
+    m_view->setMinimumSize(0, 0);
+    Place(m_view, QSize(64, 48 + 60));   // 64 x 48 shown 1:1
+    auto feed = [&](uint16_t depth) {
+        FrameSet set;
+        SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, 64, 48, [](int, int) { return Rgb{0, 0, 0}; });
+        SetPlane<uint16_t>(set, FRAME_KIND_RGBD_DEPTH, 64, 48,
+                           [&](int x, int y) { return uint16_t(depth + x + 100 * y); });
+        Deliver(kDevice, set);
+    };
+    feed(0);
+    m_view->grab();
+    LeftClick(m_view, QPoint(20, 30 + 10));
+    for (uint16_t d : {5000, 1000, 1001, 1003})
+        feed(d);
+    EXPECT_EQ("20x10", Child<QLabel>("label_location_content")->text());
+    EXPECT_EQ(QString("%1 mm").arg(1003 + 20 + 1000), Child<QLabel>("label_distance_content")->text());
+    EXPECT_EQ("1.414 mm", Child<QLabel>("label_stddev_content")->text());
+    EXPECT_FALSE(Child<QWidget>("widget_location")->isHidden());
+}
+
 TEST_F(RGBDViewTest, PhotoWhileSavingAndLanguageKeepsThePagePrefix)
 {
     DialogRecorder dialogs;
@@ -217,6 +239,8 @@ TEST_F(RGBDViewTest, ClickSyncLandsOnTheSameImagePixel)
     const auto rgbFit =
         GraphView::ComputeFit(rgb->findChild<QWidget*>("view_widget")->size(), W, H);
 
+    // Events of the hidden 3D page (whose size is stale) leave the 2D page's fit alone.
+    Child<QWidget>("page_3d")->resize(100, 100);
     LeftClick(m_view, ViewPointOf(pixel.x(), pixel.y(), rgbdFit, W, H, 30));
     ASSERT_EQ(2, fromRgbd.count());
     EXPECT_EQ(pixel, fromRgbd[1][0].toPoint());

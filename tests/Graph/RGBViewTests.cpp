@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <cmath>
 
@@ -245,6 +246,24 @@ TEST_F(RGBViewTest, OverlayIsDrawnOnTheViewsOwnCopy)
     EXPECT_TRUE(hasGreen(12, 12, 60, 40));
     EXPECT_TRUE(hasGreen(82, 7, 60, 40));
     EXPECT_FALSE(hasGreen(0, 102, 60, 40));
+}
+
+TEST_F(RGBViewTest, FormTextsTranslateApartFromTheOtherViews)
+{
+    GraphRGBWidget* view = Make(7);
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(":/MainFrame/lanague_cn.qm"));
+    QCoreApplication::installTranslator(&chinese);
+    QCoreApplication::sendPostedEvents();
+    // Three leading blanks in this form, two in the IR and RGB-D forms: separate source texts.
+    EXPECT_EQ(QString::fromUtf8("   时间:"), Child<QLabel>(view, "label_time")->text());
+    EXPECT_EQ(QString::fromUtf8("  时间:"),
+              QCoreApplication::translate("GraphIRWidgetClass", "  Time:"));
+    EXPECT_EQ("RGB_SN-RGB", Child<QLabel>(view, "label")->text());
+    EXPECT_EQ("0.0cm", Child<QLabel>(view, "label_distance_content")->text());
+    QCoreApplication::removeTranslator(&chinese);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ("   Time:", Child<QLabel>(view, "label_time")->text());
 }
 
 TEST_F(RGBViewTest, PauseKeepsThePicture)
