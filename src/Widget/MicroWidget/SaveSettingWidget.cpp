@@ -68,6 +68,10 @@ SaveSettingWidget::SaveSettingWidget(QWidget* parent) : QWidget(parent), ui(new 
 SaveSettingWidget::~SaveSettingWidget()
 {
     MessageDispatcher::GetInstance().Unregister(this);
+    // A focused line edit reports editingFinished while QWidget's destructor hides the panel; by
+    // then this object is no longer a SaveSettingWidget, so nothing may reach its slots.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        disconnect(edit, nullptr, this, nullptr);
 }
 
 QString SaveSettingWidget::configurationDir()
