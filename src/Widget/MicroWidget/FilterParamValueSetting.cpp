@@ -15,7 +15,7 @@ namespace {
 
 QString SpinBoxStyle(const QString& color)
 {
-    return QStringLiteral("QSpinBox{border: 1px solid #ffffff; color: %1;}\n"
+    return QStringLiteral("QSpinBox{border: 1px solid #ffffff; color: %1; padding: 0px; min-height: 0px;}\n"
                           "QSpinBox::up-button, QSpinBox::down-button{width: 0px;}")
         .arg(color);
 }

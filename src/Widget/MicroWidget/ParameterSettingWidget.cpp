@@ -664,6 +664,16 @@ void ParameterSettingWidget::timerEvent(QTimerEvent* e)
 
 bool ParameterSettingWidget::event(QEvent* e)
 {
+    if (e->type() == QEvent::Show && (role() == Role::Rgb || role() == Role::RgbdAI)) {
+        // These panels are sized to their resolution row; the rows below are not theirs, and
+        // left in the layout they would squeeze that row out of shape.
+        for (QWidget* row : {static_cast<QWidget*>(ui->widget_mappingMode),
+                             static_cast<QWidget*>(ui->label_frameRate), ui->widget_frameRate,
+                             static_cast<QWidget*>(ui->label_integral_time), ui->widget_IntegralTime,
+                             static_cast<QWidget*>(ui->label_distance_range), ui->widget_minDistance,
+                             static_cast<QWidget*>(ui->label_distance_range_2), ui->widget_maxDistance})
+            row->hide();
+    }
     if (e->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         ui->label_frame_rate->setText(QString::number(m_nFrameRate) + QStringLiteral("fps"));
