@@ -346,3 +346,42 @@ TEST(FilterParamInfoListTest, ValuesAreTruncatedAndMissingOrHostileValuesAreSafe
     EXPECT_EQ(std::numeric_limits<int>::min(), list[3].params[0].value);
     EXPECT_EQ(40, list[3].params[0].min);
 }
+
+// --- translations --------------------------------------------------------------------------------
+
+#include <QTranslator>
+
+#include "ParameterSettingWidget.h"
+#include "SaveSettingWidget.h"
+
+TEST(SettingPanelTranslationTest, PanelsSwitchLanguageAndBack)
+{
+    FilterSettingWidget filter(nullptr);
+    filter.SetAmplitudeFilterType(FILTER_IR);
+    ParameterSettingWidget parameter(nullptr);
+    SaveSettingWidget save(nullptr);
+    struct Case {
+        const char* file;
+        const char* flip;
+        const char* resolution;
+        const char* frame;
+    } cases[] = {
+        {":/MainFrame/lanague_cn.qm", "\u5782\u76f4\u7ffb\u8f6c", "\u5206\u8fa8\u7387\uff1a", "\u5e27\u6570\uff1a"},
+        {":/MainFrame/lanague_jp.qm", "\u4e0a\u4e0b\u53cd\u8ee2", "\u89e3\u50cf\u5ea6\uff1a",
+         "\u30d5\u30ec\u30fc\u30e0\u6570\uff1a"},
+        {":/MainFrame/lanague_en.qm", "Veritcal Flip", "Resolution:", "Frame:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(c.file)));
+        QCoreApplication::installTranslator(&translator);   // posts LanguageChange to every widget
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QString::fromUtf8(c.flip), filter.findChild<QCheckBox*>("check_flip_ver")->text());
+        EXPECT_EQ(QString::fromUtf8(c.resolution), parameter.findChild<QLabel*>("label_resolution")->text());
+        EXPECT_EQ(QString::fromUtf8(c.frame), save.findChild<QLabel*>("label_frame")->text());
+        EXPECT_EQ("IR", filter.findChild<QLabel*>("label_5")->text());
+        QCoreApplication::removeTranslator(&translator);
+        QCoreApplication::processEvents();
+    }
+}
