@@ -104,6 +104,16 @@ TEST_F(FirmwareDialogTest, FormAsDesigned)
     EXPECT_EQ(QStringLiteral("Confirm Update"), Child<QPushButton>("pBtn_confirm")->text());
     m_dialog->SetProgressVisible(true);
     EXPECT_EQ(128, m_dialog->height());
+
+    // Select: the file dialog as asked; cancelling it empties the path.
+    Child<QLineEdit>("lineEdit_filePath")->setText(QStringLiteral("/old.img"));
+    QTest::mouseClick(Child<QPushButton>("pBtn_select"), Qt::LeftButton);
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    EXPECT_EQ(DialogRequest::Kind::OpenFile, m_dialogs.requests[0].kind);
+    EXPECT_EQ(QStringLiteral("Select Firmware"), m_dialogs.requests[0].title);
+    EXPECT_EQ(QCoreApplication::applicationDirPath(), m_dialogs.requests[0].directory);
+    EXPECT_EQ(QStringLiteral("*.img;;*.*"), m_dialogs.requests[0].filter);
+    EXPECT_EQ(QString(), Child<QLineEdit>("lineEdit_filePath")->text());
 }
 
 TEST_F(FirmwareDialogTest, ImagesAreSentInChunksWithProgressThenExecutedAndTheDeviceClosed)
