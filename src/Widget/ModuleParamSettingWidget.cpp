@@ -318,6 +318,9 @@ void ModuleParamSettingWidget::initRgbdAiSection()
     m_pRgbdAiFold->setObjectName(QStringLiteral("RGBDAIFold"));
     m_pRgbdAiParameter = new ParameterSettingWidget();
     m_pRgbdAiParameter->setObjectName(QStringLiteral("RgbdAIParameter"));
+    // Only the resolution row fits the panel's height; the rows below would show cut in half.
+    m_pRgbdAiParameter->setMappingModeVisible(false);
+    m_pRgbdAiParameter->setRangeRowsVisible(false);
     m_pRgbdAiParameter->setFixedSize(m_pRgbdAiFold->width() - 25, 35);
     m_pRgbdAiFold->addChildWidget(m_pRgbdAiParameter);
     m_pAiParameter = new AiParameterSettingWidget();

@@ -228,6 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                    STREAM_DEPTHRGB},
         SwitchCase{"Rgbd", S::RGBD, kType7, STREAM_RGBD, true, nullptr, {"StopStreaming 263"},
                    {"close 263 2"}, kNone, false, nullptr, STREAM_NONE},
+        // After a lost device's RGB-D state was cleared the camera streams nothing: the stop
+        // still succeeds and the switch goes off.
+        SwitchCase{"RgbdWhileIdle", S::RGBD, kType7, STREAM_NONE, true, nullptr,
+                   {"StopStreaming 263"}, {"close 263 2"}, kNone, false, nullptr, STREAM_NONE},
         SwitchCase{"IrOfDepthIr", S::IR, kType1, STREAM_DEPTHIR, true, nullptr,
                    {"ChangeStreaming 257 2"}, {"close 257 3"}, {"ir:0"}, false, nullptr,
                    STREAM_DEPTH},

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -570,5 +571,29 @@ TEST_F(ColumnTest, ShortOrNonFiniteFilterValuesAreReadSafely)
     param.mapFilterParams[FILTER_EDGE] = {-std::numeric_limits<float>::infinity()};
     param.mapFilterParams[5] = {1.0f};
     m_column->slot_update_param(param);   // ASan and UBSan watch the reads and conversions
-    EXPECT_EQ(static_cast<int>(kType1), g_nCurrentDeviceId);
+    auto* filter = m_column->findChild<FilterSettingWidget*>();
+    auto value = [&](const char* name) {
+        return filter->findChild<QSpinBox*>(QString::fromLatin1(name))->value();
+    };
+    EXPECT_EQ(4, value("spinBox_median_param1")) << "truncated toward zero";
+    EXPECT_EQ(0, value("spinBox_median_param2")) << "a missing value reads as the minimum";
+    EXPECT_EQ(24, value("spinBox_speckle_param1")) << "not a number reads as the minimum";
+    EXPECT_EQ(200, value("spinBox_speckle_param2"));
+    EXPECT_EQ(20, value("spinBox_edge_param1"));
+}
+
+TEST_F(ColumnTest, RefillSendsTheRecordedTriggerModeWhenTheComboShowsAnother)
+{
+    Fill(kType7);
+    auto* combo = m_column->findChild<QComboBox*>(QStringLiteral("comboBox"));
+    ASSERT_NE(nullptr, combo);
+    combo->setCurrentIndex(2);
+    ASSERT_EQ(2, Record(kType7).nTriggerMode);
+    HVSim_ClearCallLog();
+    Fill(kType7);   // its record now says 2: nothing is sent
+    EXPECT_TRUE(CallsOf({"SetTriggerMode"}).empty());
+    Fill(kType1);   // its record says 0
+    EXPECT_EQ((std::vector<std::string>{"SetTriggerMode 257 0"}), CallsOf({"SetTriggerMode"}));
+    EXPECT_EQ(0, combo->currentIndex());
+    EXPECT_FALSE(Shown(Trigger()));
 }

@@ -1,5 +1,7 @@
 #include "FilterCardAddWidget.h"
 
+#include "ui_FilterCardAddWidget.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QListView>
@@ -14,11 +16,11 @@ namespace {
 constexpr int kRowHeight = 30;
 }
 
-FilterCardAddWidget::FilterCardAddWidget(QWidget* parent) : QWidget(parent)
+FilterCardAddWidget::FilterCardAddWidget(QWidget* parent) : QWidget(parent), ui(new Ui::FilterCardAddWidget)
 {
-    ui.setupUi(this);
-    ui.gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ui.comboBox->setView(new QListView(ui.comboBox));
+    ui->setupUi(this);
+    ui->gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui->comboBox->setView(new QListView(ui->comboBox));
 }
 
 FilterCardAddWidget::~FilterCardAddWidget() = default;
@@ -26,9 +28,9 @@ FilterCardAddWidget::~FilterCardAddWidget() = default;
 void FilterCardAddWidget::SetFilterList(std::vector<FilterItem> vecItems)
 {
     m_vecFilterItems = std::move(vecItems);
-    ui.comboBox->clear();
+    ui->comboBox->clear();
     for (const FilterItem& item : m_vecFilterItems)
-        ui.comboBox->addItem(item.name, item.type);
+        ui->comboBox->addItem(item.name, item.type);
 }
 
 int FilterCardAddWidget::rowsNeeded() const
@@ -56,16 +58,16 @@ void FilterCardAddWidget::placeCards(QGridLayout* grid)
 
 void FilterCardAddWidget::on_pushButton_clicked()
 {
-    const int type = ui.comboBox->currentData().toInt();
+    const int type = ui->comboBox->currentData().toInt();
     const int index = m_listCards.size();
     if (DeviceControl::GetInstance()->AddOrDeleteFilter(static_cast<uint32_t>(g_nCurrentDeviceId),
                                                         index, type, true) != 0) {
         DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"), tr("Set Filter Failed!"));
         return;
     }
-    MicroParamCard* card = makeCard(ui.comboBox->currentText(), type);
+    MicroParamCard* card = makeCard(ui->comboBox->currentText(), type);
     m_listCards.append(card);
-    if (auto* grid = qobject_cast<QGridLayout*>(ui.frame->layout()))
+    if (auto* grid = qobject_cast<QGridLayout*>(ui->frame->layout()))
         placeCards(grid);
 
     const int rows = rowsNeeded();
@@ -101,14 +103,14 @@ void FilterCardAddWidget::slot_close_card_widget(int index, bool bClear)
         card->deleteLater();
     }
 
-    DeleteGridLayout(ui.frame->layout());
+    DeleteGridLayout(ui->frame->layout());
     auto* grid = new QGridLayout;
     grid->setContentsMargins(3, 5, 3, 0);
     grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->setHorizontalSpacing(9);
     grid->setVerticalSpacing(9);
     placeCards(grid);
-    ui.frame->setLayout(grid);
+    ui->frame->setLayout(grid);
 
     const int rows = rowsNeeded();
     if (rows < m_nRowCount) {
@@ -133,11 +135,11 @@ void FilterCardAddWidget::SetFilterCards(std::vector<int> vecTypes)
                                                       : QString();
         m_listCards.append(makeCard(text, type));
     }
-    if (auto* grid = qobject_cast<QGridLayout*>(ui.frame->layout()))
+    if (auto* grid = qobject_cast<QGridLayout*>(ui->frame->layout()))
         placeCards(grid);
     const int rows = rowsNeeded();
     m_nRowCount = rows;
-    resize(width(), ui.label->height() + kRowHeight * rows);
+    resize(width(), ui->label->height() + kRowHeight * rows);
     m_nCardsHeight = kRowHeight * rows;
     emit sig_change_height(m_nCardsHeight);
 }
@@ -157,10 +159,10 @@ void FilterCardAddWidget::ClearFilterCards()
 bool FilterCardAddWidget::event(QEvent* e)
 {
     if (e->type() == QEvent::LanguageChange) {
-        ui.retranslateUi(this);
+        ui->retranslateUi(this);
         // The form's retranslation renames its placeholder items; the list shows the given names.
-        for (int i = 0; i < ui.comboBox->count() && i < static_cast<int>(m_vecFilterItems.size()); ++i)
-            ui.comboBox->setItemText(i, m_vecFilterItems[size_t(i)].name);
+        for (int i = 0; i < ui->comboBox->count() && i < static_cast<int>(m_vecFilterItems.size()); ++i)
+            ui->comboBox->setItemText(i, m_vecFilterItems[size_t(i)].name);
     }
     return QWidget::event(e);
 }

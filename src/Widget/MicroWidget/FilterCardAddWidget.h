@@ -8,17 +8,22 @@
 // viewer the filter panel's own check boxes edit the chain. GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include <QList>
 #include <QWidget>
 
 #include <vector>
 
 #include "SettingTypes.h"
-#include "ui_FilterCardAddWidget.h"
 
 class MicroParamCard;
 class QGridLayout;
 class QLayout;
+
+namespace Ui {
+class FilterCardAddWidget;
+}
 
 class FilterCardAddWidget : public QWidget {
     Q_OBJECT
@@ -57,7 +62,7 @@ private:
     void placeCards(QGridLayout* grid);   // renumbers from 0 and places at (i / 2, i % 2)
     int rowsNeeded() const;
 
-    Ui::FilterCardAddWidget ui;
+    std::unique_ptr<Ui::FilterCardAddWidget> ui;
     QList<MicroParamCard*> m_listCards;   // chain order; a card's position is its index
     int m_nRowCount = 1;
     int m_nCardsHeight = 0;

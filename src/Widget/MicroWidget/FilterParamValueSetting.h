@@ -8,16 +8,21 @@
 // builds from the device. GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 #include <map>
 #include <vector>
 
 #include "SettingTypes.h"
-#include "ui_FilterParamValueSetting.h"
 
 class QLabel;
 class QSpinBox;
+
+namespace Ui {
+class FilterParamValueSetting;
+}
 
 class FilterParamValueSetting : public QWidget {
     Q_OBJECT
@@ -48,6 +53,6 @@ private:
     void SetParamWidgetStyle(QLabel* label, QSpinBox* spinBox, const QString& color);
     FilterParamInfo* currentRecord();
 
-    Ui::FilterParamValueSetting ui;
+    std::unique_ptr<Ui::FilterParamValueSetting> ui;
     std::map<int, FilterParamInfo> m_mapFilterParamInfo;
 };

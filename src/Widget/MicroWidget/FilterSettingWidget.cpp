@@ -23,7 +23,7 @@ const char* const kStyleGrey =
     "QCheckBox::indicator:unchecked{image: url(:/MainFrame/Image/checkbox_unselect.png);}\n"
     "QCheckBox::indicator:checked{image: url(:/MainFrame/Image/checkbox_select.png);}";
 const char* const kSpinBoxStyle =
-    "QSpinBox{border: 1px solid #ffffff; color: white;}\n"
+    "QSpinBox{border: 1px solid #ffffff; color: white; padding: 0px; min-height: 0px;}\n"
     "QSpinBox::up-button, QSpinBox::down-button{width: 0px;}";
 
 uint32_t CurrentDeviceId()

@@ -1,10 +1,12 @@
 #include "MicroParamCard.h"
 
+#include "ui_MicroParamCard.h"
+
 #include <QEvent>
 
-MicroParamCard::MicroParamCard(QWidget* parent) : QWidget(parent)
+MicroParamCard::MicroParamCard(QWidget* parent) : QWidget(parent), ui(new Ui::MicroParamCard)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
 }
 
 MicroParamCard::~MicroParamCard() = default;
@@ -12,7 +14,7 @@ MicroParamCard::~MicroParamCard() = default;
 void MicroParamCard::SetText(const QString& text)
 {
     m_strText = text;
-    ui.label->setText(tr(text.toUtf8().constData()));
+    ui->label->setText(tr(text.toUtf8().constData()));
 }
 
 void MicroParamCard::on_pushButton_clicked()
@@ -30,8 +32,8 @@ void MicroParamCard::CloseWithoutClear()
 bool MicroParamCard::event(QEvent* e)
 {
     if (e->type() == QEvent::LanguageChange) {
-        ui.retranslateUi(this);
-        ui.label->setText(tr(m_strText.toUtf8().constData()));
+        ui->retranslateUi(this);
+        ui->label->setText(tr(m_strText.toUtf8().constData()));
     }
     return QWidget::event(e);
 }

@@ -4,10 +4,15 @@
 // listens to sig_widget_closed. GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QWidget>
 
-#include "ui_MicroParamCard.h"
+
+namespace Ui {
+class MicroParamCard;
+}
 
 class MicroParamCard : public QWidget {
     Q_OBJECT
@@ -41,6 +46,6 @@ protected:
 private:
     int m_nIndex = 0;
     int m_nType = 0;
-    Ui::MicroParamCard ui;
+    std::unique_ptr<Ui::MicroParamCard> ui;
     QString m_strText;
 };

@@ -1,5 +1,7 @@
 #include "ParameterSettingWidget.h"
 
+#include "ui_ParameterSettingWidget.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QListView>
@@ -52,32 +54,32 @@ int SetResolution(uint32_t id, int kind, const ResolutionInfo& r)
 
 } // namespace
 
-ParameterSettingWidget::ParameterSettingWidget(QWidget* parent) : QWidget(parent)
+ParameterSettingWidget::ParameterSettingWidget(QWidget* parent) : QWidget(parent), ui(new Ui::ParameterSettingWidgetClass)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     // The pair sent with every distance write starts from what the sliders show, so the first
     // write never carries a bound nobody chose.
-    m_nDistanceMin = ui.slider_distance_range_min->value();
-    m_nDistanceMax = ui.slider_distance_range_max->value();
+    m_nDistanceMin = ui->slider_distance_range_min->value();
+    m_nDistanceMax = ui->slider_distance_range_max->value();
 
-    connect(ui.slider_integral_time, &QSlider::valueChanged, this,
+    connect(ui->slider_integral_time, &QSlider::valueChanged, this,
             &ParameterSettingWidget::slot_update_integralTime_label);
-    connect(ui.slider_distance_range_min, &QSlider::valueChanged, this,
+    connect(ui->slider_distance_range_min, &QSlider::valueChanged, this,
             &ParameterSettingWidget::slot_update_distanceMin_label);
-    connect(ui.slider_distance_range_max, &QSlider::valueChanged, this,
+    connect(ui->slider_distance_range_max, &QSlider::valueChanged, this,
             &ParameterSettingWidget::slot_update_distanceMax_label);
-    connect(ui.combo_resolution, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    connect(ui->combo_resolution, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ParameterSettingWidget::slot_change_resolution);
-    connect(ui.slider_distance_range_max, &QSlider::valueChanged, this,
+    connect(ui->slider_distance_range_max, &QSlider::valueChanged, this,
             &ParameterSettingWidget::slot_slider_distance_range_max_change);
-    connect(ui.slider_distance_range_min, &QSlider::valueChanged, this,
+    connect(ui->slider_distance_range_min, &QSlider::valueChanged, this,
             &ParameterSettingWidget::slot_slider_distance_range_min_change);
-    connect(ui.slider_frame_rate, &QSlider::valueChanged, this,
+    connect(ui->slider_frame_rate, &QSlider::valueChanged, this,
             &ParameterSettingWidget::slot_set_frame_rate);
-    connect(ui.comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    connect(ui->comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ParameterSettingWidget::slot_change_mapping_mode);
 
-    ui.label_frame_rate->setText(QStringLiteral("30fps"));
+    ui->label_frame_rate->setText(QStringLiteral("30fps"));
 }
 
 ParameterSettingWidget::~ParameterSettingWidget() = default;
@@ -107,19 +109,19 @@ QString ParameterSettingWidget::sectionName() const
 
 ResolutionInfo ParameterSettingWidget::recordAt(int index) const
 {
-    if (index < 0 || index >= ui.combo_resolution->count())
+    if (index < 0 || index >= ui->combo_resolution->count())
         return ResolutionInfo();
-    return ui.combo_resolution->itemData(index).value<ResolutionInfo>();
+    return ui->combo_resolution->itemData(index).value<ResolutionInfo>();
 }
 
 ResolutionInfo ParameterSettingWidget::currentRecord() const
 {
-    return recordAt(ui.combo_resolution->currentIndex());
+    return recordAt(ui->combo_resolution->currentIndex());
 }
 
 void ParameterSettingWidget::selectItemsContaining(const QString& text)
 {
-    QComboBox* combo = ui.combo_resolution;
+    QComboBox* combo = ui->combo_resolution;
     for (int i = 0; i < combo->count(); ++i) {
         if (combo->itemText(i).contains(text))
             combo->setCurrentIndex(i);
@@ -130,7 +132,7 @@ void ParameterSettingWidget::selectItemsContaining(const QString& text)
 
 void ParameterSettingWidget::setResolutionList(std::vector<ResolutionInfo> vecResolution)
 {
-    QComboBox* combo = ui.combo_resolution;
+    QComboBox* combo = ui->combo_resolution;
     {
         const QSignalBlocker blocker(combo);
         combo->clear();
@@ -153,7 +155,7 @@ void ParameterSettingWidget::setResolutionList(std::vector<ResolutionInfo> vecRe
 
 void ParameterSettingWidget::setCurrentResolution(const ResolutionInfo& resolution)
 {
-    QComboBox* combo = ui.combo_resolution;
+    QComboBox* combo = ui->combo_resolution;
     const QSignalBlocker blocker(combo);
     for (int i = 0; i < combo->count(); ++i) {
         if (recordAt(i).nCode == resolution.nCode)
@@ -164,30 +166,30 @@ void ParameterSettingWidget::setCurrentResolution(const ResolutionInfo& resoluti
 void ParameterSettingWidget::setMappingMode(bool bDepthToRgb)
 {
     {
-        const QSignalBlocker blocker(ui.comboBox);
-        ui.comboBox->setCurrentIndex(bDepthToRgb ? 0 : 1);
+        const QSignalBlocker blocker(ui->comboBox);
+        ui->comboBox->setCurrentIndex(bDepthToRgb ? 0 : 1);
     }
     slot_set_resolution_disable_selected(bDepthToRgb);
 }
 
 void ParameterSettingWidget::setResolutionEnabled(bool bEnabled)
 {
-    ui.combo_resolution->setEnabled(bEnabled);
+    ui->combo_resolution->setEnabled(bEnabled);
 }
 
 void ParameterSettingWidget::setMappingModeVisible(bool bVisible)
 {
-    ui.widget_mappingMode->setVisible(bVisible);
+    ui->widget_mappingMode->setVisible(bVisible);
 }
 
 void ParameterSettingWidget::setRangeRowsVisible(bool bVisible)
 {
-    for (QWidget* w : {static_cast<QWidget*>(ui.label_integral_time), ui.widget_IntegralTime,
-                       static_cast<QWidget*>(ui.label_distance_range), ui.widget_minDistance,
-                       static_cast<QWidget*>(ui.label_distance_range_2), ui.widget_maxDistance,
-                       static_cast<QWidget*>(ui.label_frameRate),
-                       static_cast<QWidget*>(ui.slider_frame_rate),
-                       static_cast<QWidget*>(ui.label_frame_rate)})
+    for (QWidget* w : {static_cast<QWidget*>(ui->label_integral_time), ui->widget_IntegralTime,
+                       static_cast<QWidget*>(ui->label_distance_range), ui->widget_minDistance,
+                       static_cast<QWidget*>(ui->label_distance_range_2), ui->widget_maxDistance,
+                       static_cast<QWidget*>(ui->label_frameRate),
+                       static_cast<QWidget*>(ui->slider_frame_rate),
+                       static_cast<QWidget*>(ui->label_frame_rate)})
         w->setVisible(bVisible);
 }
 
@@ -386,7 +388,7 @@ void ParameterSettingWidget::slot_set_depth_or_rgb_resolution(ResolutionInfo res
         return;
 
     const uint32_t id = CurrentDeviceId();
-    QComboBox* combo = ui.combo_resolution;
+    QComboBox* combo = ui->combo_resolution;
     int result = EC_SUCCESS;
     for (int i = 0; i < combo->count(); ++i) {
         if (!combo->itemText(i).contains(text))
@@ -454,7 +456,7 @@ void ParameterSettingWidget::slot_change_mapping_mode(int index)
     else
         LOG_DEBUG << "Set mapping mode success";
 
-    QComboBox* combo = ui.combo_resolution;
+    QComboBox* combo = ui->combo_resolution;
     if (depthToRgb) {
         if (IsDualType(g_nCurrentDeviceType)) {
             for (int i = 0; i < combo->count(); ++i) {
@@ -478,7 +480,7 @@ void ParameterSettingWidget::slot_change_mapping_mode(int index)
 
 void ParameterSettingWidget::slot_set_resolution_disable_selected(bool bTofToRgb)
 {
-    QComboBox* combo = ui.combo_resolution;
+    QComboBox* combo = ui->combo_resolution;
     auto* view = qobject_cast<QListView*>(combo->view());
     if (!view)
         return;
@@ -501,22 +503,22 @@ void ParameterSettingWidget::slot_set_resolution_disable_selected(bool bTofToRgb
 
 void ParameterSettingWidget::setFrameRateVisible(bool bVisible)
 {
-    ui.label_frameRate->setVisible(bVisible);
-    ui.widget_frameRate->setVisible(bVisible);
+    ui->label_frameRate->setVisible(bVisible);
+    ui->widget_frameRate->setVisible(bVisible);
 }
 
 void ParameterSettingWidget::setFrameRateValue(int nFps)
 {
     m_nFrameRate = nFps;
-    ui.label_frame_rate->setText(QString::number(nFps) + QStringLiteral("fps"));
-    const QSignalBlocker blocker(ui.slider_frame_rate);
-    ui.slider_frame_rate->setValue(nFps);
+    ui->label_frame_rate->setText(QString::number(nFps) + QStringLiteral("fps"));
+    const QSignalBlocker blocker(ui->slider_frame_rate);
+    ui->slider_frame_rate->setValue(nFps);
 }
 
 void ParameterSettingWidget::setIntegralTimeRange(int nMin, int nMax, int nValue)
 {
-    ui.slider_integral_time->setRange(nMin, nMax);
-    ui.slider_integral_time->setValue(nValue);
+    ui->slider_integral_time->setRange(nMin, nMax);
+    ui->slider_integral_time->setValue(nValue);
 }
 
 void ParameterSettingWidget::setDistanceMinRange(int nMin, int nMax, int nValue)
@@ -524,21 +526,21 @@ void ParameterSettingWidget::setDistanceMinRange(int nMin, int nMax, int nValue)
     // Shown without writing: the values came from the camera, and writing each bound as it
     // arrives would send it pairs mixed from two devices.
     {
-        const QSignalBlocker blocker(ui.slider_distance_range_min);
-        ui.slider_distance_range_min->setRange(nMin, nMax);
-        ui.slider_distance_range_min->setValue(nValue);
+        const QSignalBlocker blocker(ui->slider_distance_range_min);
+        ui->slider_distance_range_min->setRange(nMin, nMax);
+        ui->slider_distance_range_min->setValue(nValue);
     }
-    showDistanceMin(ui.slider_distance_range_min->value());
+    showDistanceMin(ui->slider_distance_range_min->value());
 }
 
 void ParameterSettingWidget::setDistanceMaxRange(int nMin, int nMax, int nValue)
 {
     {
-        const QSignalBlocker blocker(ui.slider_distance_range_max);
-        ui.slider_distance_range_max->setRange(nMin, nMax);
-        ui.slider_distance_range_max->setValue(nValue);
+        const QSignalBlocker blocker(ui->slider_distance_range_max);
+        ui->slider_distance_range_max->setRange(nMin, nMax);
+        ui->slider_distance_range_max->setValue(nValue);
     }
-    showDistanceMax(ui.slider_distance_range_max->value());
+    showDistanceMax(ui->slider_distance_range_max->value());
 }
 
 void ParameterSettingWidget::updateSlidersFromParam(const DeviceParam& param)
@@ -550,19 +552,19 @@ void ParameterSettingWidget::updateSlidersFromParam(const DeviceParam& param)
 
 void ParameterSettingWidget::showDistanceMin(int nValue)
 {
-    ui.edit_distance_range_min->setText(QString::number(nValue) + QStringLiteral("mm"));
+    ui->edit_distance_range_min->setText(QString::number(nValue) + QStringLiteral("mm"));
     m_nDistanceMin = nValue;
 }
 
 void ParameterSettingWidget::showDistanceMax(int nValue)
 {
-    ui.edit_distance_range->setText(QString::number(nValue) + QStringLiteral("mm"));
+    ui->edit_distance_range->setText(QString::number(nValue) + QStringLiteral("mm"));
     m_nDistanceMax = nValue;
 }
 
 void ParameterSettingWidget::slot_update_integralTime_label(int nValue)
 {
-    ui.edit_integral_time->setText(QString::number(nValue) + QStringLiteral("us"));
+    ui->edit_integral_time->setText(QString::number(nValue) + QStringLiteral("us"));
     restartDeferral(m_nIntegralTimerId, m_nIntegralDeviceId, false);
     m_nIntegralTime = nValue;
 }
@@ -583,8 +585,8 @@ void ParameterSettingWidget::slot_update_distanceMax_label(int nValue)
 
 void ParameterSettingWidget::slot_slider_distance_range_min_change(int value)
 {
-    QSlider* minSlider = ui.slider_distance_range_min;
-    QSlider* maxSlider = ui.slider_distance_range_max;
+    QSlider* minSlider = ui->slider_distance_range_min;
+    QSlider* maxSlider = ui->slider_distance_range_max;
     if (value + m_nDistanceGap > maxSlider->maximum())
         minSlider->setValue(maxSlider->maximum() - m_nDistanceGap);
     else if (value - maxSlider->sliderPosition() >= m_nDistanceGap)
@@ -593,8 +595,8 @@ void ParameterSettingWidget::slot_slider_distance_range_min_change(int value)
 
 void ParameterSettingWidget::slot_slider_distance_range_max_change(int value)
 {
-    QSlider* minSlider = ui.slider_distance_range_min;
-    QSlider* maxSlider = ui.slider_distance_range_max;
+    QSlider* minSlider = ui->slider_distance_range_min;
+    QSlider* maxSlider = ui->slider_distance_range_max;
     if (value - m_nDistanceGap < 0)
         maxSlider->setValue(m_nDistanceGap);
     else if (minSlider->sliderPosition() > value)
@@ -603,7 +605,7 @@ void ParameterSettingWidget::slot_slider_distance_range_max_change(int value)
 
 void ParameterSettingWidget::slot_set_frame_rate(int value)
 {
-    ui.label_frame_rate->setText(QString::number(value) + QStringLiteral("fps"));
+    ui->label_frame_rate->setText(QString::number(value) + QStringLiteral("fps"));
     m_nFrameRate = value;
     if (DefersFrameRate(g_nCurrentDeviceType)) {
         restartDeferral(m_nFrameRateTimerId, m_nFrameRateDeviceId, true);
@@ -662,9 +664,19 @@ void ParameterSettingWidget::timerEvent(QTimerEvent* e)
 
 bool ParameterSettingWidget::event(QEvent* e)
 {
+    if (e->type() == QEvent::Show && (role() == Role::Rgb || role() == Role::RgbdAI)) {
+        // These panels are sized to their resolution row; the rows below are not theirs, and
+        // left in the layout they would squeeze that row out of shape.
+        for (QWidget* row : {static_cast<QWidget*>(ui->widget_mappingMode),
+                             static_cast<QWidget*>(ui->label_frameRate), ui->widget_frameRate,
+                             static_cast<QWidget*>(ui->label_integral_time), ui->widget_IntegralTime,
+                             static_cast<QWidget*>(ui->label_distance_range), ui->widget_minDistance,
+                             static_cast<QWidget*>(ui->label_distance_range_2), ui->widget_maxDistance})
+            row->hide();
+    }
     if (e->type() == QEvent::LanguageChange) {
-        ui.retranslateUi(this);
-        ui.label_frame_rate->setText(QString::number(m_nFrameRate) + QStringLiteral("fps"));
+        ui->retranslateUi(this);
+        ui->label_frame_rate->setText(QString::number(m_nFrameRate) + QStringLiteral("fps"));
     }
     return QWidget::event(e);
 }

@@ -30,15 +30,20 @@
 // GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 #include <vector>
 
 #include "DeviceParam.h"
 #include "SettingTypes.h"
-#include "ui_ParameterSettingWidget.h"
 
 class QComboBox;
+
+namespace Ui {
+class ParameterSettingWidgetClass;
+}
 
 class ParameterSettingWidget : public QWidget {
     Q_OBJECT
@@ -118,7 +123,7 @@ private:
     void writeFrameRate(uint32_t nDeviceId);
     void logSuccess(const ResolutionInfo& resolution);
 
-    Ui::ParameterSettingWidgetClass ui;
+    std::unique_ptr<Ui::ParameterSettingWidgetClass> ui;
 
     int m_nDistanceMin = 0;
     int m_nDistanceMax = 0;

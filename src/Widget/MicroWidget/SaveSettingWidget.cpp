@@ -1,5 +1,7 @@
 #include "SaveSettingWidget.h"
 
+#include "ui_SaveSettingWidget.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -30,10 +32,10 @@ bool IsNameChar(QChar c)
 
 } // namespace
 
-SaveSettingWidget::SaveSettingWidget(QWidget* parent) : QWidget(parent)
+SaveSettingWidget::SaveSettingWidget(QWidget* parent) : QWidget(parent), ui(new Ui::SaveSettingWidgetClass)
 {
     m_graphType = GRAPH_TYPE::GRAPH_NULL;
-    ui.setupUi(this);
+    ui->setupUi(this);
 
     CGlobalBroadcast::InitInstance(this);
     CGlobalBroadcast::ConnectVoidEvent(BroadcastEvent::CUSTOM_EVENT_SAVE_USER_CONFIG, this,
@@ -59,13 +61,17 @@ SaveSettingWidget::SaveSettingWidget(QWidget* parent) : QWidget(parent)
     MessageDispatcher::GetInstance().Register(this);
 
     // No IR stream yet: the box is hidden and its key says so.
-    ui.check_png->setChecked(false);
-    ui.check_png->hide();
+    ui->check_png->setChecked(false);
+    ui->check_png->hide();
 }
 
 SaveSettingWidget::~SaveSettingWidget()
 {
     MessageDispatcher::GetInstance().Unregister(this);
+    // A focused line edit reports editingFinished while QWidget's destructor hides the panel; by
+    // then this object is no longer a SaveSettingWidget, so nothing may reach its slots.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        disconnect(edit, nullptr, this, nullptr);
 }
 
 QString SaveSettingWidget::configurationDir()
@@ -83,15 +89,15 @@ void SaveSettingWidget::setPageType(int page)
 {
     switch (page) {
     case 0:
-        ui.stackedWidget->show();
-        ui.stackedWidget->setCurrentIndex(0);
+        ui->stackedWidget->show();
+        ui->stackedWidget->setCurrentIndex(0);
         break;
     case 1:
-        ui.stackedWidget->hide();
+        ui->stackedWidget->hide();
         break;
     case 2:
-        ui.stackedWidget->show();
-        ui.stackedWidget->setCurrentIndex(1);
+        ui->stackedWidget->show();
+        ui->stackedWidget->setCurrentIndex(1);
         break;
     default:
         break;
@@ -133,7 +139,7 @@ bool SaveSettingWidget::IsEnglishDirectory(const QString& path)
 void SaveSettingWidget::on_btn_select_clicked()
 {
     const QString path = DialogSeam::GetExistingDirectory(this, QStringLiteral("save_path"),
-                                                          ui.line_file_path->text());
+                                                          ui->line_file_path->text());
     if (path.isEmpty())
         return;
     if (!IsEnglishDirectory(path)) {
@@ -141,7 +147,7 @@ void SaveSettingWidget::on_btn_select_clicked()
                                 tr("Please select an English directory"));
         return;
     }
-    ui.line_file_path->setText(path);
+    ui->line_file_path->setText(path);
 }
 
 void SaveSettingWidget::writeLineEdit(QLineEdit* edit)
@@ -213,20 +219,20 @@ void SaveSettingWidget::slot_read_user_config()
     const SaveConfiguration config = readSaveConfiguration(configurationDir());
     switch (m_graphType) {
     case GRAPH_TYPE::DEPTH:
-        ui.line_frame->setText(QString::number(config.depthConfig.frame));
-        ui.line_file_path->setText(config.depthConfig.path);
-        ui.check_depth->setChecked(config.depthConfig.depth);
-        ui.btn_check_pcd->setChecked(config.depthConfig.pcl);
+        ui->line_frame->setText(QString::number(config.depthConfig.frame));
+        ui->line_file_path->setText(config.depthConfig.path);
+        ui->check_depth->setChecked(config.depthConfig.depth);
+        ui->btn_check_pcd->setChecked(config.depthConfig.pcl);
         break;
     case GRAPH_TYPE::RGB:
-        ui.line_file_path->setText(config.rgbConfig.path);
-        ui.line_frame->setText(QString::number(config.rgbConfig.frame));
+        ui->line_file_path->setText(config.rgbConfig.path);
+        ui->line_frame->setText(QString::number(config.rgbConfig.frame));
         break;
     case GRAPH_TYPE::RGBD:
-        ui.line_file_path->setText(config.rgbdConfig.path);
-        ui.line_frame->setText(QString::number(config.rgbdConfig.frame));
-        ui.check_rgbd_depth->setChecked(config.rgbdConfig.rgbd);
-        ui.btn_check_rgbd_pcd->setChecked(config.rgbdConfig.rgbdPcl);
+        ui->line_file_path->setText(config.rgbdConfig.path);
+        ui->line_frame->setText(QString::number(config.rgbdConfig.frame));
+        ui->check_rgbd_depth->setChecked(config.rgbdConfig.rgbd);
+        ui->btn_check_rgbd_pcd->setChecked(config.rgbdConfig.rgbdPcl);
         break;
     case GRAPH_TYPE::GRAPH_NULL:
         break;
@@ -237,32 +243,32 @@ void SaveSettingWidget::slot_read_user_config()
 
 void SaveSettingWidget::slot_save_user_config()
 {
-    const int frame = ui.line_frame->text().toInt();   // 0 when it is no number
+    const int frame = ui->line_frame->text().toInt();   // 0 when it is no number
     const QString dir = configurationDir();
     switch (m_graphType) {
     case GRAPH_TYPE::DEPTH: {
         DepthSaveConfig config;
         config.frame = frame;
-        config.depth = ui.check_depth->isChecked();
-        config.pcl = ui.btn_check_pcd->isChecked();
-        config.ir = ui.check_png->isChecked();
-        config.path = ui.line_file_path->text();
+        config.depth = ui->check_depth->isChecked();
+        config.pcl = ui->btn_check_pcd->isChecked();
+        config.ir = ui->check_png->isChecked();
+        config.path = ui->line_file_path->text();
         saveDepthConfig(dir, config);
         break;
     }
     case GRAPH_TYPE::RGB: {
         RgbSaveConfig config;
         config.frame = frame;
-        config.path = ui.line_file_path->text();
+        config.path = ui->line_file_path->text();
         saveRgbConfig(dir, config);
         break;
     }
     case GRAPH_TYPE::RGBD: {
         RgbdSaveConfig config;
         config.frame = frame;
-        config.rgbd = ui.check_rgbd_depth->isChecked();
-        config.rgbdPcl = ui.btn_check_rgbd_pcd->isChecked();
-        config.path = ui.line_file_path->text();
+        config.rgbd = ui->check_rgbd_depth->isChecked();
+        config.rgbdPcl = ui->btn_check_rgbd_pcd->isChecked();
+        config.path = ui->line_file_path->text();
         saveRgbdConfig(dir, config);
         break;
     }
@@ -274,8 +280,8 @@ void SaveSettingWidget::slot_save_user_config()
 void SaveSettingWidget::setSaveOptions(int frame, QString path,
                                        std::vector<std::pair<QString, bool>> options)
 {
-    ui.line_frame->setText(QString::number(frame));
-    ui.line_file_path->setText(path);
+    ui->line_frame->setText(QString::number(frame));
+    ui->line_file_path->setText(path);
     for (const auto& option : options) {
         for (QCheckBox* box : findChildren<QCheckBox*>()) {
             if (box->text() == option.first)
@@ -297,16 +303,16 @@ void SaveSettingWidget::OnMessage(int messageType, void* data)
         return;
     }
     if (show) {
-        ui.check_png->show();
+        ui->check_png->show();
     } else {
-        ui.check_png->hide();
-        ui.check_png->setChecked(false);
+        ui->check_png->hide();
+        ui->check_png->setChecked(false);
     }
 }
 
 bool SaveSettingWidget::event(QEvent* e)
 {
     if (e->type() == QEvent::LanguageChange)
-        ui.retranslateUi(this);
+        ui->retranslateUi(this);
     return QWidget::event(e);
 }

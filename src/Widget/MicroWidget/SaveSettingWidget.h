@@ -14,6 +14,8 @@
 // GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QWidget>
 
@@ -21,10 +23,13 @@
 #include <vector>
 
 #include "IMessageObserver.h"
-#include "ui_SaveSettingWidget.h"
 
 class QIntValidator;
 class QLineEdit;
+
+namespace Ui {
+class SaveSettingWidgetClass;
+}
 
 class SaveSettingWidget : public QWidget, public IMessageObserver {
     Q_OBJECT
@@ -73,7 +78,7 @@ private:
     void writeLineEdit(QLineEdit* edit);
     static QString configurationDir();
 
-    Ui::SaveSettingWidgetClass ui;
+    std::unique_ptr<Ui::SaveSettingWidgetClass> ui;
     GRAPH_TYPE m_graphType = GRAPH_TYPE::GRAPH_NULL;
     QIntValidator* m_pValidator = nullptr;   // child of the panel, shared by both line edits
 };
