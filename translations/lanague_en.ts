@@ -460,6 +460,36 @@
     <message>
         <source>Filter</source>
         <translation>Filter</translation>
+    </message>
+    <message>
+        <source>IR</source>
+        <translation>IR</translation>
+    </message>
+    <message>
+        <source>Depth Camera</source>
+        <translation>Depth Camera</translation>
+    </message>
+    <message>
+        <source>RGB Camera</source>
+        <translation>RGB Camera</translation>
+    </message>
+    <message>
+        <source>RGBD Fusion</source>
+        <translation>RGBD Fusion</translation>
+    </message>
+    <message>
+        <source>RGBDAI Fusion</source>
+        <translation>RGBDAI Fusion</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleParamSettingWidgetClass</name>
+    <message>
+        <source>ModuleParamSettingWidget</source>
+        <translation>ModuleParamSettingWidget</translation>
+    </message>
+</context>
+<context>
     <name>ParameterSettingWidgetClass</name>
     <message>
         <source>Resolution:</source>
@@ -586,27 +616,6 @@
         <translation>IR</translation>
     </message>
     <message>
-        <source>Depth Camera</source>
-        <translation>Depth Camera</translation>
-    </message>
-    <message>
-        <source>RGB Camera</source>
-        <translation>RGB Camera</translation>
-    </message>
-    <message>
-        <source>RGBD Fusion</source>
-        <translation>RGBD Fusion</translation>
-    </message>
-    <message>
-        <source>RGBDAI Fusion</source>
-        <translation>RGBDAI Fusion</translation>
-    </message>
-</context>
-<context>
-    <name>ModuleParamSettingWidgetClass</name>
-    <message>
-        <source>ModuleParamSettingWidget</source>
-        <translation>ModuleParamSettingWidget</translation>
         <source>Error</source>
         <translation>Error</translation>
     </message>
@@ -711,54 +720,6 @@
         <source>GAUSS</source>
         <translation>GAUSS</translation>
     </message>
-    <name>DeviceInfoWidgetClass</name>
-    <message>
-        <source>DeviceInfoWidget</source>
-        <translation>DeviceInfoWidget</translation>
-    </message>
-    <message>
-        <source>Product Name:</source>
-        <translation>Product Name:</translation>
-    </message>
-    <message>
-        <source>TR5</source>
-        <translation>TR5</translation>
-    </message>
-    <message>
-        <source>Product Number:</source>
-        <translation>Product Number:</translation>
-    </message>
-    <message>
-        <source>2021061211</source>
-        <translation>2021061211</translation>
-    </message>
-    <message>
-        <source>Firmware Version:</source>
-        <translation>Firmware Version:</translation>
-    </message>
-    <message>
-        <source>v1.2.01</source>
-        <translation>v1.2.01</translation>
-    </message>
-    <message>
-        <source>TRViewer Version:</source>
-        <translation>TRViewer Version:</translation>
-    </message>
-    <message>
-        <source>SDK Version:</source>
-        <translation>SDK Version:</translation>
-    </message>
-    <message>
-        <source>IP Address:</source>
-        <translation>IP Address:</translation>
-    </message>
-    <message>
-        <source>192.168.1.100</source>
-        <translation>192.168.1.100</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceInfoWidget</name>
     <message>
         <source>Error</source>
         <translation>Error</translation>
@@ -809,20 +770,64 @@
     <message>
         <source>GAUSS</source>
         <translation>GAUSS</translation>
-        <source>Please input the ip address</source>
-        <translation>Please input the ip address</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceInfoWidget</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
     </message>
     <message>
-        <source>Change IP Failed</source>
-        <translation>Change IP Failed</translation>
+        <source>Set Filter Failed!</source>
+        <translation>Set Filter Failed!</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceInfoWidgetClass</name>
+    <message>
+        <source>DeviceInfoWidget</source>
+        <translation>DeviceInfoWidget</translation>
     </message>
     <message>
-        <source>Success</source>
-        <translation>Success</translation>
+        <source>Product Name:</source>
+        <translation>Product Name:</translation>
     </message>
     <message>
-        <source>Change IP Success</source>
-        <translation>Change IP Success</translation>
+        <source>TR5</source>
+        <translation>TR5</translation>
+    </message>
+    <message>
+        <source>Product Number:</source>
+        <translation>Product Number:</translation>
+    </message>
+    <message>
+        <source>2021061211</source>
+        <translation>2021061211</translation>
+    </message>
+    <message>
+        <source>Firmware Version:</source>
+        <translation>Firmware Version:</translation>
+    </message>
+    <message>
+        <source>v1.2.01</source>
+        <translation>v1.2.01</translation>
+    </message>
+    <message>
+        <source>TRViewer Version:</source>
+        <translation>TRViewer Version:</translation>
+    </message>
+    <message>
+        <source>SDK Version:</source>
+        <translation>SDK Version:</translation>
+    </message>
+    <message>
+        <source>IP Address:</source>
+        <translation>IP Address:</translation>
+    </message>
+    <message>
+        <source>192.168.1.100</source>
+        <translation>192.168.1.100</translation>
     </message>
 </context>
 </TS>
