@@ -3,7 +3,13 @@
 // firmware button's guard.
 #include "MainWindowTestSupport.h"
 
+#include "FirmwareUpdateDialog.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLineEdit>
 #include <QMovie>
+#include <QPointer>
 
 using namespace window_test;
 
@@ -232,4 +238,52 @@ TEST_F(MainWindowTest, FirmwareButtonIsBlockedWhileAnyDeviceStreams)
     QTest::mouseClick(cards[1]->findChild<QPushButton*>("pBtn_update_firmware"), Qt::LeftButton);
     EXPECT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ(102, g_nFirmwareDeviceId);
+}
+
+TEST_F(MainWindowTest, FirmwareUploadBlocksRefreshAndKeepsItsCardAlive)
+{
+    UseDevices(FourCameras());
+    Refresh();
+    QPointer<MicroDeviceCardWidget> card = Cards()[1];   // 102, a network camera
+    QTest::mouseClick(card->findChild<QPushButton*>("pBtn_update_firmware"), Qt::LeftButton);
+    EXPECT_EQ(102, g_nFirmwareDeviceId);
+    auto* dialog = card->findChild<FirmwareUpdateDialog*>();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(card->findChild<QPushButton*>("pBtn_update_firmware"), Qt::LeftButton);
+    EXPECT_EQ(1, card->findChildren<FirmwareUpdateDialog*>().size()) << "one dialog per card";
+
+    // An image of three chunks whose upload is held inside its first chunk.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/fw.img";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray image(2500000, '\x5a');
+    file.write(image);
+    file.close();
+    HVSim_HoldCalls("UpdateFirmwareFile", true);
+    m_dialogs.answers.push_back({false, path});
+    QTest::mouseClick(dialog->findChild<QPushButton*>("pBtn_select"), Qt::LeftButton);
+    dialog->findChild<QLineEdit*>("lineEdit_md5")
+        ->setText(QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex()));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("pBtn_confirm"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, 20000));
+    m_dialogs.requests.clear();
+    HVSim_ClearCallLog();
+
+    // Refreshing would close the camera under the upload.
+    QTest::mouseClick(Find<QPushButton>("pBtn_refresh_device"), Qt::LeftButton);
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    EXPECT_EQ(QStringLiteral("Please wait until the firmware update has finished"),
+              m_dialogs.requests[0].text);
+    EXPECT_TRUE(CallsOf({"CloseDevice", "FindDevice"}).empty());
+
+    // The camera is lost meanwhile: its card leaves the list but lives until the upload ends.
+    ASSERT_EQ(0, HVSim_LoseDevice(102));
+    HVSim_WaitEvents();
+    Settle();
+    EXPECT_EQ(3u, Cards().size());
+    EXPECT_FALSE(card.isNull());
+    HVSim_HoldCalls("UpdateFirmwareFile", false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, 20000));
 }
