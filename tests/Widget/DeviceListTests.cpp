@@ -287,3 +287,19 @@ TEST_F(MainWindowTest, FirmwareUploadBlocksRefreshAndKeepsItsCardAlive)
     HVSim_HoldCalls("UpdateFirmwareFile", false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, 20000));
 }
+
+TEST_F(MainWindowTest, SecondPressBeforeTheCardsAreBuiltIsRefused)
+{
+    UseDevices(FourCameras());
+    QTest::mouseClick(Find<QPushButton>("pBtn_refresh_device"), Qt::LeftButton);
+    // The open-all task may well have ended already: the cards are built on the GUI thread only.
+    ASSERT_TRUE(QTest::qWaitFor([] { return CallsOf({"OpenDevice"}).size() == 4; }, 20000));
+    QTest::mouseClick(Find<QPushButton>("pBtn_refresh_device"), Qt::LeftButton);
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    EXPECT_EQ(QStringLiteral("Refreshing device list, please wait"), m_dialogs.requests[0].text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, 20000));
+    Settle();
+    EXPECT_EQ(4u, Cards().size());
+    EXPECT_EQ(4, Window()->findChildren<MicroDeviceCardWidget*>().size());
+    EXPECT_TRUE(CallsOf({"CloseDevice"}).empty()) << "no second refresh ran";
+}

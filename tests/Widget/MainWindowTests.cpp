@@ -317,7 +317,7 @@ TEST_F(ExitTest, ClosingWhileFourCamerasStreamAndSaveStopsEveryStreamBeforeAnyCl
     DeviceControl::ResetForTests();   // joins the writers
     for (const auto& file : FilesUnder(m_out.path())) {
         if (file.first.endsWith(QStringLiteral(".raw"))) {
-            EXPECT_EQ(0, file.second % 2) << file.first.toStdString();
+            EXPECT_EQ(320 * 240 * 2, file.second) << file.first.toStdString();
         }
         EXPECT_GT(file.second, 0) << file.first.toStdString();
     }

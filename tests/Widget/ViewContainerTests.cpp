@@ -324,3 +324,38 @@ TEST_F(ViewContainerTest, ClosingWhileFourCamerasStreamIntoOpenViews)
         EXPECT_EQ(STREAM_NONE, control->GetCurrentStreamType(id));
     }
 }
+
+TEST_F(ViewContainerTest, CloseGraphClosesTheViewsOfItsSectionType)
+{
+    struct Case {
+        int section;
+        std::vector<const char*> remaining;   // class names left, in child order
+    };
+    const std::vector<Case> cases = {
+        {0, {"GraphIRWidget", "GraphRGBWidget", "GraphRGBDWidget", "GraphRGBWidget"}},
+        {1, {"GraphCloudWidget", "GraphIRWidget", "GraphRGBDWidget", "GraphRGBWidget"}},
+        {2, {"GraphCloudWidget", "GraphIRWidget", "GraphRGBWidget"}},
+        {3, {"GraphCloudWidget", "GraphRGBWidget", "GraphRGBDWidget", "GraphRGBWidget"}},
+        {4, {"GraphCloudWidget", "GraphIRWidget", "GraphRGBWidget"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        TearDown();
+        SetUp();
+        Show(101, {1, 3});
+        Show(101, {4});
+        Show(101, {5, 7});
+        Show(102, {1});   // another device's view of the same type stays
+        Close(101, c.section);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<std::string> left;
+        for (GraphWidgetBase* view : Views()) {
+            if (view->property("DeviceID").toInt() == 101)
+                left.emplace_back(view->metaObject()->className());
+        }
+        EXPECT_EQ(std::vector<std::string>(c.remaining.begin(), c.remaining.end()), left);
+        EXPECT_EQ(static_cast<int>(c.remaining.size()) + 1, g_nOpenViewCount);
+        EXPECT_NE(nullptr, Grid());
+        EXPECT_TRUE(Observed(102));
+    }
+}
