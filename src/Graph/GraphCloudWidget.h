@@ -134,6 +134,4 @@ private:
     std::atomic<bool> m_bPointsPending{false};  // a sig_update_point_cloud waits in the queue
     std::atomic<bool> m_bStampPending{false};   // a sig_update_time_stamp waits in the queue
     std::atomic<long long> m_llLatestStamp{0};
-
-    friend class GraphCloudWidgetTestAccess;
 };

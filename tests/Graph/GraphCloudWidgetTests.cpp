@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -406,6 +408,21 @@ TEST_F(DepthViewTest, PhotoAsksForDepthImageCloudAndIrAndRefusesWhileSaving)
     EXPECT_EQ(dialogs.requests[0].icon, QMessageBox::Information);
     EXPECT_EQ(dialogs.requests[0].title, QString("Info"));
     EXPECT_EQ(dialogs.requests[0].text, QString("Currently saving"));
+
+    // Frames flow: the request (depth image, depth point cloud and IR) writes its files and ends.
+    ASSERT_EQ(HVSim_SetManualFrames(kDevice, false), 0);
+    auto files = [&] {
+        QStringList names;
+        QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << QFileInfo(it.next()).fileName();
+        return names;
+    };
+    ASSERT_TRUE(graph_test::ProcessEventsUntil([&] {
+        const QStringList names = files();
+        return !control->IsSaving(kDevice) && names.contains("Depth[2].png") &&
+               names.contains("PointCloud[2].pcd") && names.contains("IR[2].png");
+    })) << files().join(' ').toStdString();
     control->StopStreaming(kDevice);
 }
 
