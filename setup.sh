@@ -18,6 +18,9 @@ PACKAGES=(
   libpcl-dev libyaml-cpp-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-dejavu-core
+  # The forms name Arial (Liberation Sans has its metrics) and need a CJK face for Chinese and
+  # Japanese texts.
+  fonts-liberation fonts-wqy-microhei
 )
 
 install_missing() {

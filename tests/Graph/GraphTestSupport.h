@@ -1,0 +1,86 @@
+// Helpers of the stream-view tests: hand-made frame sets delivered from a worker thread, as the
+// controller's acquisition task delivers them, and waiting on the GUI thread for what the view
+// does with them.
+//
+//   FrameSet set;
+//   graph_test::FillRgb(set, FRAME_KIND_DEPTH_COLOR, 7, 3, [](int x, int y) { ... });
+//   graph_test::DeliverFromWorker(view, set);       // OnFrameData on another thread
+//   graph_test::ProcessEventsUntil([&] { return ...; });  // the queued slots run
+#pragma once
+
+#include "FrameDataCenter.h"
+
+#include <QColor>
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace graph_test {
+
+// Item `kind` as packed RGB888 rows, pixel colours from `colour(x, y)`.
+inline void FillRgb(FrameSet& set, int kind, int w, int h,
+                    const std::function<QColor(int, int)>& colour)
+{
+    uint8_t* p = set.PrepareItem(kind, w, h, size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QColor c = colour(x, y);
+            uint8_t* px = p + (size_t(y) * w + x) * 3;
+            px[0] = uint8_t(c.red());
+            px[1] = uint8_t(c.green());
+            px[2] = uint8_t(c.blue());
+        }
+    }
+}
+
+// Item `kind` as 16-bit samples, value(x, y).
+inline void FillU16(FrameSet& set, int kind, int w, int h,
+                    const std::function<uint16_t(int, int)>& value)
+{
+    auto* p = reinterpret_cast<uint16_t*>(set.PrepareItem(kind, w, h, size_t(w) * h * 2));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p[size_t(y) * w + x] = value(x, y);
+}
+
+// Item `kind` as `n` points of 6 floats, point i = f(i) written by the caller.
+inline float* PreparePoints(FrameSet& set, int kind, int w, int h)
+{
+    return reinterpret_cast<float*>(set.PrepareItem(kind, w, h, size_t(w) * h * 6 * sizeof(float)));
+}
+
+// OnFrameData on a worker thread, joined before returning (the queued signals it emits are
+// waiting in the GUI thread's queue afterwards).
+inline void DeliverFromWorker(IFrameDataObserver* observer, const FrameSet& set)
+{
+    std::thread worker([observer, &set] { observer->OnFrameData(set); });
+    worker.join();
+}
+
+// Processes events on the GUI thread until `done` holds (bounded; only catches a view that never
+// gets there).
+inline bool ProcessEventsUntil(const std::function<bool()>& done,
+                               std::chrono::milliseconds bound = std::chrono::seconds(20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Runs everything queued so far (posted events and queued slots), a few passes deep.
+inline void Drain()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace graph_test
