@@ -11,6 +11,7 @@ int main(int argc, char** argv)
 {
     SetHighDpiAttributes();                                         // 1
     QApplication app(argc, argv);                                   // 2
+    SetApplicationVersion();                                        // 2a
     InitConfigurationIfMissing(QCoreApplication::applicationDirPath());  // 3
     SetLocaleCodecUtf8();                                           // 4
     QApplication::setFont(ApplicationFont());                       // 5

@@ -25,6 +25,16 @@ bool InitConfigurationIfMissing(const QString& appDir)
     return true;
 }
 
+QString BuildVersion()
+{
+    return QStringLiteral(TAVIROLUMENA_VERSION);
+}
+
+void SetApplicationVersion()
+{
+    QCoreApplication::setApplicationVersion(BuildVersion());
+}
+
 void SetLocaleCodecUtf8()
 {
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));

@@ -9,6 +9,11 @@
 // and the PassThrough scale-factor rounding policy.
 void SetHighDpiAttributes();
 
+// Step 2a, right after the application object exists: the application version is the build's
+// project version (4.2.5.0), which the device information panel shows as "v4.2.5.0".
+void SetApplicationVersion();
+QString BuildVersion();
+
 // Step 3: when <appDir>/configuration.ini does not exist, writes the first-run save settings
 // (initConfiguration). An existing file, even an empty one, is left as it is. Result: true when
 // the defaults were written.

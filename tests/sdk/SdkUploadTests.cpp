@@ -1,6 +1,8 @@
 // Firmware and AI model uploads.
 #include "SdkFixture.h"
 
+#include <atomic>
+
 using namespace sdktest;
 
 namespace {
@@ -123,4 +125,28 @@ TEST_F(SdkUpload, AiModelNeedsNoCompletionAndTakesRetries)
     EXPECT_EQ(UpdateAILabelInfo(kAi, nullptr, 4), 3);
     EXPECT_EQ(UpdateAIModelFileInfo(kAi, -1, 0, nullptr, 45.f, 60.f), 3);
     EXPECT_EQ(UpdateAIModelFileInfo(kTr9Max, 0, 0, nullptr, 45.f, 60.f), 7) << "no AI stream";
+}
+
+TEST_F(SdkUpload, ChunkFaultsApplyToTheirOffsetAndHeldCallsWait)
+{
+    ASSERT_EQ(UpdateFirmwareFileCount(kTr9Max, 1), 0);
+    ASSERT_EQ(Announce(), 0);
+    HVSim_FailChunk("UpdateFirmwareFile", kTr9Max, 500000, 2, 7);
+    ASSERT_EQ(Chunk(0, 500000), 0) << "another offset is not refused";
+    EXPECT_EQ(Chunk(500000, 500000), 7);
+    EXPECT_EQ(Chunk(500000, 500000), 7);
+    ASSERT_EQ(Chunk(500000, 500000), 0) << "the fault is used up";
+    ASSERT_EQ(UpdateFirmwareFileSingleCompleted(kTr9Max), 0) << "a refused chunk had no effect";
+
+    HVSim_HoldCalls("UpdateFirmwareFile", true);
+    std::atomic<int> result{-1};
+    std::thread sender([&] { result = Chunk(0, 1000); });
+    ASSERT_TRUE(Eventually([] {
+        const auto log = HVSim_CallLog();
+        return !log.empty() && log.back().rfind("UpdateFirmwareFile ", 0) == 0;
+    }));
+    EXPECT_EQ(result.load(), -1) << "held after it was logged";
+    HVSim_HoldCalls("UpdateFirmwareFile", false);
+    sender.join();
+    EXPECT_NE(result.load(), -1);
 }

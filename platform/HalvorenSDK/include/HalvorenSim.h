@@ -76,6 +76,16 @@ HVSDK_API int HVSim_SetDevices(int count, const HvSimDeviceDesc* descs);
 HVSDK_API void HVSim_FailNext(const char* function, uint32_t id, int times, int code);
 // Every call of `function` for `id` (0: any) returns `code` until HVSim_ClearFaults.
 HVSDK_API void HVSim_FailAlways(const char* function, uint32_t id, int code);
+// Upload chunks: the next `times` calls of `function` ("UpdateFirmwareFile" or
+// "UpdateAIModelFile") for device `id` (0: any) whose offset is `offset` return `code` without
+// any effect. Logged like every call.
+HVSDK_API void HVSim_FailChunk(const char* function, uint32_t id, uint32_t offset, int times,
+                               int code);
+// While held, every call of the upload chunk function `function` waits, after it was logged,
+// until the hold is released (hold false, HVSim_ClearFaults or HVSim_Reset). Lets a test act
+// while an upload is inside a chunk call.
+HVSDK_API void HVSim_HoldCalls(const char* function, bool hold);
+// Clears every fault, chunk fault and hold.
 HVSDK_API void HVSim_ClearFaults(void);
 
 // Lost devices -----------------------------------------------------------------------------------

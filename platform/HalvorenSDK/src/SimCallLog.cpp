@@ -1,6 +1,7 @@
 // Injected faults and the call log that tests read to check call orders.
 #include "SimLibrary.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hvsim {
@@ -23,11 +24,59 @@ void FaultTable::FailAlways(const char* function, uint32_t id, int code)
     m_any = true;
 }
 
+void FaultTable::FailChunk(const char* function, uint32_t id, uint32_t offset, int times, int code)
+{
+    if (!function || !*function || times <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_chunkFaults.push_back({function, id, offset, times, code});
+}
+
 void FaultTable::Clear()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_faults.clear();
+        m_chunkFaults.clear();
+        m_held.clear();
+        m_any = false;
+    }
+    m_released.notify_all();
+}
+
+bool FaultTable::TakeChunk(const char* function, uint32_t id, uint32_t offset, int* code)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.clear();
-    m_any = false;
+    for (auto it = m_chunkFaults.begin(); it != m_chunkFaults.end(); ++it) {
+        if ((it->id == 0 || it->id == id) && it->offset == offset && it->function == function) {
+            *code = it->code;
+            if (--it->remaining == 0)
+                m_chunkFaults.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void FaultTable::Hold(const char* function, bool hold)
+{
+    if (!function || !*function)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.erase(std::remove(m_held.begin(), m_held.end(), function), m_held.end());
+        if (hold)
+            m_held.emplace_back(function);
+    }
+    m_released.notify_all();
+}
+
+void FaultTable::WaitWhileHeld(const char* function)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_released.wait(lock, [&] {
+        return std::find(m_held.begin(), m_held.end(), function) == m_held.end();
+    });
 }
 
 bool FaultTable::Take(const char* function, uint32_t id, int* code)

@@ -53,6 +53,17 @@ HVSDK_API void HVSim_FailAlways(const char* function, uint32_t id, int code)
     Library::Instance().faults.FailAlways(function, id, code);
 }
 
+HVSDK_API void HVSim_FailChunk(const char* function, uint32_t id, uint32_t offset, int times,
+                               int code)
+{
+    Library::Instance().faults.FailChunk(function, id, offset, times, code);
+}
+
+HVSDK_API void HVSim_HoldCalls(const char* function, bool hold)
+{
+    Library::Instance().faults.Hold(function, hold);
+}
+
 HVSDK_API void HVSim_ClearFaults(void)
 {
     Library::Instance().faults.Clear();

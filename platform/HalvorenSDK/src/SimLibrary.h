@@ -119,10 +119,17 @@ class FaultTable {
 public:
     void FailNext(const char* function, uint32_t id, int times, int code);
     void FailAlways(const char* function, uint32_t id, int code);
+    void FailChunk(const char* function, uint32_t id, uint32_t offset, int times, int code);
+    // Clears every fault and releases every hold.
     void Clear();
     // True (with the status) when an injected fault applies to this call; a "next" fault is
     // used up by it.
     bool Take(const char* function, uint32_t id, int* code);
+    // The same for the chunk faults of an upload chunk at `offset`.
+    bool TakeChunk(const char* function, uint32_t id, uint32_t offset, int* code);
+    // Holds: a held function's calls wait in WaitWhileHeld until the hold is released.
+    void Hold(const char* function, bool hold);
+    void WaitWhileHeld(const char* function);
 
 private:
     struct Fault {
@@ -131,9 +138,19 @@ private:
         int remaining = 0;      // -1: always
         int code = 0;
     };
+    struct ChunkFault {
+        std::string function;
+        uint32_t id = 0;
+        uint32_t offset = 0;
+        int remaining = 0;
+        int code = 0;
+    };
     std::atomic<bool> m_any{false};   // lets the frame path skip the lock when no fault is set
-    std::mutex m_mutex;               // guards m_faults
+    std::mutex m_mutex;               // guards m_faults, m_chunkFaults and m_held
     std::vector<Fault> m_faults;
+    std::vector<ChunkFault> m_chunkFaults;
+    std::vector<std::string> m_held;
+    std::condition_variable m_released;
 };
 
 class CallLog {

@@ -65,6 +65,15 @@ int WithUpload(uint32_t id, bool refuseWhileStreaming, F&& fn)
     return fn(*device);
 }
 
+// HVSim_HoldCalls and HVSim_FailChunk for one chunk call, after it was logged.
+int ChunkTestHooks(const char* function, uint32_t id, uint32_t offset)
+{
+    FaultTable& faults = Library::Instance().faults;
+    faults.WaitWhileHeld(function);
+    int code = HV_STATUS_OK;
+    return faults.TakeChunk(function, id, offset, &code) ? code : HV_STATUS_OK;
+}
+
 bool AiCapable(const Device& device)
 {
     return device.Accepts(HV_STREAM_RGBDAI);
@@ -139,6 +148,8 @@ HVSDK_API int UpdateFirmwareFile(uint32_t id, uint32_t offset, const uint8_t* da
                      .Arg(static_cast<long long>(offset))
                      .Arg(static_cast<long long>(length))
                      .Begin())
+        return rc;
+    if (int rc = ChunkTestHooks("UpdateFirmwareFile", id, offset))
         return rc;
     return WithUpload(id, true, [&](Device& device) {
         FirmwareUpload& fw = device.firmware;
@@ -253,6 +264,8 @@ HVSDK_API int UpdateAIModelFile(uint32_t id, uint32_t offset, const uint8_t* dat
                      .Arg(static_cast<long long>(offset))
                      .Arg(static_cast<long long>(length))
                      .Begin())
+        return rc;
+    if (int rc = ChunkTestHooks("UpdateAIModelFile", id, offset))
         return rc;
     return WithUpload(id, false, [&](Device& device) {
         ModelUpload& m = device.model;
