@@ -8,6 +8,9 @@
 //   floor_ms    memcpy of the frame's colour bytes (w x h x 3)
 //   view_per_floor  view_ms / floor_ms (goal: at most 3)
 //   cvt_ms      cv::cvtColor RGB -> BGRA of the same image
+// The IR, RGB (plain and with detection boxes) and RGB-D 2D views report view_ms, floor_ms and
+// view_per_floor the same way, the floor being a memcpy of the plane they turn into a picture.
+// BM_FourCamerasIntoAllViews streams the four cameras into all nine views their streams feed.
 // The upload benchmark reports updatePointCloud of 307,200 points against a memcpy of their
 // 7.4 MB. The streaming benchmark runs four cameras at 30 fps into depth views for a few seconds
 // and reports the GUI thread's busy share, the age of the newest frame at each paint (p50, p95)
@@ -26,6 +29,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -37,6 +42,9 @@
 
 #include "DeviceControl.h"
 #include "GraphCloudWidget.h"
+#include "GraphIRWidget.h"
+#include "GraphRGBDWidget.h"
+#include "GraphRGBWidget.h"
 #include "HVOpenGLWidget.h"
 #include "HalvorenSim.h"
 
@@ -144,6 +152,135 @@ void BM_DepthView3dFrame(benchmark::State& state)
 }
 BENCHMARK(BM_DepthView3dFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// ---- IR, RGB and RGB-D views: OnFrameData against a memcpy of the frame's input bytes ----------
+
+// Times view.OnFrameData(set) per frame against a memcpy of `bytes` bytes from `source` (the
+// plane the view turns into its picture) and, as a second reference, a memcpy of the 32-bit
+// picture it makes (w x h x 4, "out_floor_ms"), letting the GUI thread take the queued updates
+// now and then, outside the timing.
+template <typename View>
+void RunViewFrame(benchmark::State& state, View& view, const FrameSet& set, const void* source,
+                  size_t bytes)
+{
+    std::vector<uint8_t> copy(bytes);
+    const size_t outBytes = size_t(state.range(0)) * size_t(state.range(1)) * 4;
+    std::vector<uint8_t> picture(outBytes, 1), pictureCopy(outBytes);
+    double total = 0, floor = 0, outFloor = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        view.OnFrameData(set);
+        const auto t1 = Clock::now();
+        std::memcpy(copy.data(), source, bytes);
+        benchmark::DoNotOptimize(copy.data());
+        const auto t2 = Clock::now();
+        std::memcpy(pictureCopy.data(), picture.data(), outBytes);
+        benchmark::DoNotOptimize(pictureCopy.data());
+        const auto t3 = Clock::now();
+        total += Ms(t1 - t0);
+        floor += Ms(t2 - t1);
+        outFloor += Ms(t3 - t2);
+        ++n;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        if (n % 16 == 0) {
+            state.PauseTiming();
+            ProcessEvents();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["view_ms"] = total / n;
+    state.counters["floor_ms"] = floor / n;
+    state.counters["view_per_floor"] = total / floor;
+    state.counters["out_floor_ms"] = outFloor / n;
+    state.counters["view_per_out_floor"] = total / outFloor;
+}
+
+uint8_t* FillBytes(FrameSet& set, int kind, int w, int h, size_t bytesPerPixel)
+{
+    const size_t bytes = size_t(w) * h * bytesPerPixel;
+    uint8_t* p = set.PrepareItem(kind, w, h, bytes);
+    for (size_t i = 0; i < bytes; ++i)
+        p[i] = uint8_t(i * 31 + (i >> 9));
+    return p;
+}
+
+void FillDepth(FrameSet& set, int kind, int w, int h)
+{
+    auto* depth = reinterpret_cast<uint16_t*>(set.PrepareItem(kind, w, h, size_t(w) * h * 2));
+    for (size_t i = 0; i < size_t(w) * h; ++i)
+        depth[i] = uint16_t(500 + i % 3000);
+}
+
+// IR: 16-bit samples to grey and pixmap; the floor copies the 2 bytes per pixel it reads.
+void BM_IRViewFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    FrameSet set;
+    const uint8_t* ir = FillBytes(set, FRAME_KIND_IR, w, h, 2);
+    GraphIRWidget view(nullptr);
+    RunViewFrame(state, view, set, ir, size_t(w) * h * 2);
+}
+BENCHMARK(BM_IRViewFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// RGB view, variant 4 (the RGB stream's picture).
+void BM_RGBViewFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    FrameSet set;
+    const uint8_t* rgb = FillBytes(set, FRAME_KIND_RGB, w, h, 3);
+    GraphRGBWidget view(nullptr);
+    RunViewFrame(state, view, set, rgb, size_t(w) * h * 3);
+}
+BENCHMARK(BM_RGBViewFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// RGB view, variant 8: the RGB-D path's picture with two detection boxes and their depths drawn
+// on the view's own copy.
+void BM_RGBAIViewFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    FrameSet set;
+    const uint8_t* rgb = FillBytes(set, FRAME_KIND_RGBD_RGB, w, h, 3);
+    FillDepth(set, FRAME_KIND_RGBD_DEPTH, w, h);
+    AIDetectionList list{};
+    const int32_t count = 2;
+    std::memcpy(reinterpret_cast<uint8_t*>(&list) + offsetof(AIDetectionList, count), &count,
+                sizeof count);
+    for (int i = 0; i < count; ++i) {
+        AIDetectionBox box{};
+        std::snprintf(box.label, sizeof box.label, "%s", i ? "ball" : "box");
+        box.x1 = w / 8 + i * w / 2;
+        box.x2 = box.x1 + w / 4;
+        box.y1 = h / 4;
+        box.y2 = h / 4 + h / 3;
+        std::memcpy(reinterpret_cast<uint8_t*>(&list) + offsetof(AIDetectionList, boxes) +
+                        size_t(i) * sizeof box,
+                    &box, sizeof box);
+    }
+    std::memcpy(set.PrepareItem(FRAME_KIND_AI, 0, 0, sizeof list), &list, sizeof list);
+    GraphRGBWidget view(nullptr);
+    view.SetDeviceId(-1);
+    view.AttachToFrameCenter(OBSERVER_RGB_AI);
+    RunViewFrame(state, view, set, rgb, size_t(w) * h * 3);
+    view.DetachFromFrameCenter();
+}
+BENCHMARK(BM_RGBAIViewFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// RGB-D view, 2D page: the colour-mapped aligned depth and the readout sample.
+void BM_RGBDView2dFrame(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    FrameSet set;
+    const uint8_t* colour = FillBytes(set, FRAME_KIND_RGBD_DEPTH_COLOR, w, h, 3);
+    FillDepth(set, FRAME_KIND_RGBD_DEPTH, w, h);
+    GraphRGBDWidget view(nullptr);
+    RunViewFrame(state, view, set, colour, size_t(w) * h * 3);
+}
+BENCHMARK(BM_RGBDView2dFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // updatePointCloud writes a line per upload; keep it out of the benchmark's output.
 struct SilenceStdout {
     SilenceStdout() : old(std::cout.rdbuf(sink.rdbuf())) {}
@@ -235,6 +372,14 @@ private:
     Clock::rep m_lastSeen = 0;
 };
 
+// CPU time of the calling thread, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void BM_FourCamerasIntoViews(benchmark::State& state)
 {
     HVSim_Reset();
@@ -270,20 +415,15 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
     area.show();
 
     // The GUI thread's own CPU time over the wall time: everything it does, painting included.
-    auto threadCpuMs = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-    };
     double busyMs = 0, wallMs = 0;
     for (auto _ : state) {
-        const double cpu0 = threadCpuMs();
+        const double cpu0 = ThreadCpuMs();
         const auto t0 = Clock::now();
         QEventLoop loop;  // sleeps while there is nothing to do, as the application's loop
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
         wallMs = Ms(Clock::now() - t0);
-        busyMs = threadCpuMs() - cpu0;
+        busyMs = ThreadCpuMs() - cpu0;
         state.SetIterationTime(wallMs / 1000.0);
     }
 
@@ -308,6 +448,124 @@ void BM_FourCamerasIntoViews(benchmark::State& state)
         control->UnregisterObserver(devices[i].nId, OBSERVER_DEPTH_IMAGE, dispatch[i].get());
 }
 BENCHMARK(BM_FourCamerasIntoViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The four default cameras on their richest streams, each into every view its stream feeds:
+// 263 DEPTHIRRGB (depth, IR, RGB), 261 DEPTHIR (depth, IR), 257 RGBD (RGB-D, RGB with depth
+// readout), 268 RGBDAI (RGB-D, RGB with detection boxes); nine tiles. Same counters as above,
+// over every view.
+void BM_FourCamerasIntoAllViews(benchmark::State& state)
+{
+    HVSim_Reset();
+    DeviceControl::ResetForTests();
+    DeviceControl* control = DeviceControl::GetInstance();
+    std::vector<DeviceInfo> devices;
+    if (control->FindDevice(devices) != EC_SUCCESS || devices.empty()) {
+        state.SkipWithError("no simulated device");
+        return;
+    }
+    struct Camera {
+        uint32_t id;
+        StreamType stream;
+        std::vector<int> views;   // observer types
+    };
+    const Camera cameras[] = {
+        {263, STREAM_DEPTHIRRGB, {OBSERVER_DEPTH_IMAGE, OBSERVER_IR, OBSERVER_RGB}},
+        {261, STREAM_DEPTHIR, {OBSERVER_DEPTH_IMAGE, OBSERVER_IR}},
+        {257, STREAM_RGBD, {OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_RGB}},
+        {268, STREAM_RGBDAI, {OBSERVER_RGBD_IMAGE, OBSERVER_RGB_AI}},
+    };
+    QWidget area;
+    area.resize(1278, 960);
+    std::vector<std::unique_ptr<DispatchProbe>> dispatch;
+    std::vector<std::pair<uint32_t, ObserverType>> probeTypes;
+    std::vector<std::unique_ptr<PaintProbe>> paints;
+    std::vector<uint32_t> streaming;
+    int tile = 0;
+    ResolutionInfo vga;
+    vga.nWidth = 640;
+    vga.nHeight = 480;
+    vga.nCode = 2;
+    for (const Camera& camera : cameras) {
+        if (control->OpenDevice(camera.id) != EC_SUCCESS)
+            continue;
+        control->SetFrameResolution(camera.id, RESOLUTION_KIND_RGBD, &vga);
+        if (camera.stream == STREAM_RGBDAI)   // detections are in colour pixels: same size
+            control->SetFrameResolution(camera.id, RESOLUTION_KIND_RGB, &vga);
+        dispatch.push_back(std::make_unique<DispatchProbe>());
+        const auto probeType = static_cast<ObserverType>(camera.views.front());
+        control->RegisterObserver(camera.id, probeType, dispatch.back().get());
+        probeTypes.emplace_back(camera.id, probeType);
+        for (int type : camera.views) {
+            QWidget* view = nullptr;
+            QWidget* page = nullptr;
+            if (type == OBSERVER_DEPTH_IMAGE) {
+                auto* v = new GraphCloudWidget(&area);
+                v->SetDeviceId(int(camera.id));
+                v->AttachToFrameCenter();
+                view = v;
+                page = v->findChild<QWidget*>("page_2d");
+            } else if (type == OBSERVER_IR) {
+                auto* v = new GraphIRWidget(&area);
+                v->SetDeviceId(int(camera.id));
+                v->AttachToFrameCenter();
+                view = v;
+                page = v->findChild<QWidget*>("view_widget");
+            } else if (type == OBSERVER_RGBD_IMAGE) {
+                auto* v = new GraphRGBDWidget(&area);
+                v->SetDeviceId(int(camera.id));
+                v->AttachToFrameCenter();
+                view = v;
+                page = v->findChild<QWidget*>("page_2d");
+            } else {
+                auto* v = new GraphRGBWidget(&area);
+                v->SetDeviceId(int(camera.id));
+                v->AttachToFrameCenter(type);
+                view = v;
+                page = v->findChild<QWidget*>("view_widget");
+            }
+            view->setGeometry((tile % 3) * 426, (tile / 3) * 320, 426, 320);
+            paints.push_back(std::make_unique<PaintProbe>(page, dispatch.back().get()));
+            ++tile;
+        }
+        if (control->StartStreaming(camera.id, camera.stream) == EC_SUCCESS)
+            streaming.push_back(camera.id);
+    }
+    area.show();
+
+    double busyMs = 0, wallMs = 0;
+    for (auto _ : state) {
+        const double cpu0 = ThreadCpuMs();
+        const auto t0 = Clock::now();
+        QEventLoop loop;  // sleeps while there is nothing to do, as the application's loop
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        wallMs = Ms(Clock::now() - t0);
+        busyMs = ThreadCpuMs() - cpu0;
+        state.SetIterationTime(wallMs / 1000.0);
+    }
+
+    std::vector<double> ages;
+    uint64_t dispatched = 0;
+    for (const auto& p : paints)
+        ages.insert(ages.end(), p->ages.begin(), p->ages.end());
+    for (const auto& d : dispatch)
+        dispatched += d->count;
+    std::sort(ages.begin(), ages.end());
+    auto pct = [&](double q) { return ages.empty() ? 0.0 : ages[size_t(q * (ages.size() - 1))]; };
+    state.counters["cameras"] = double(streaming.size());
+    state.counters["views"] = double(tile);
+    state.counters["gui_busy_share"] = busyMs / wallMs;   // CPU time of the GUI thread
+    state.counters["age_p50_ms"] = pct(0.50);
+    state.counters["age_p95_ms"] = pct(0.95);
+    state.counters["dispatched"] = double(dispatched);
+    state.counters["painted"] = double(ages.size());
+
+    for (uint32_t id : streaming)
+        control->StopStreaming(id);
+    for (size_t i = 0; i < dispatch.size(); ++i)
+        control->UnregisterObserver(probeTypes[i].first, probeTypes[i].second, dispatch[i].get());
+}
+BENCHMARK(BM_FourCamerasIntoAllViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void DropDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
 {

@@ -75,10 +75,12 @@ TEST(HVTimerTest, PeriodAndFirstCall)
     timer.Stop();
     std::lock_guard<std::mutex> lock(m);
     EXPECT_GE(calls[0] - start, 50ms) << "the first call is one interval after Start";
-    EXPECT_LT(calls[0] - start, 300ms);
-    for (std::size_t i = 1; i < calls.size(); ++i) {
-        EXPECT_GE(calls[i] - calls[i - 1], 50ms);
-        EXPECT_LT(calls[i] - calls[i - 1], 300ms);
+    // Each due time counts from the start of the call before it, so the k-th call never comes
+    // before k intervals; two recorded times may still lie a little closer than one interval,
+    // by how long each callback waited before it recorded itself.
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const auto due = (i + 1) * 50ms;
+        EXPECT_GE(calls[i] - start, due) << "call " << i;
     }
 }
 

@@ -1,0 +1,267 @@
+// The RGB-D view: the 2D picture against the frame, the pages and their registrations, the point
+// buffer, the info line and pause, the colour bars, and the click sync with the RGB view through
+// both views' own fit rectangles.
+#include "ColourViewTestSupport.h"
+#include "DialogRecorder.h"
+#include "GraphRGBDWidget.h"
+#include "GraphRGBWidget.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+using namespace view_test;
+
+namespace {
+
+constexpr uint32_t kDevice = 63;
+
+class RGBDViewTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        m_view = new GraphRGBDWidget(m_host.get());
+        m_view->SetDeviceId(int(kDevice));
+        m_view->AttachToFrameCenter();
+        m_view->SetName("SN-D");
+    }
+    template <typename T>
+    T* Child(const char* name) { return m_view->findChild<T*>(name); }
+    std::set<int> Requested()
+    {
+        std::set<int> kinds;
+        DeviceControl::GetInstance()->GetRequestedFrameKinds(kDevice, kinds);
+        return kinds;
+    }
+    void FeedCloud(int w, int h)
+    {
+        FrameSet set;
+        SetPlane<float>(set, FRAME_KIND_RGBD_POINTCLOUD, w * 6, h, [](int x, int) { return float(x); });
+        set.mapFrameData[FRAME_KIND_RGBD_POINTCLOUD].width = w;   // 6 floats per point
+        Deliver(kDevice, set);
+    }
+
+    GraphRGBDWidget* m_view = nullptr;
+};
+
+TEST_F(RGBDViewTest, ShowsTheAlignedDepthColoursPixelByPixel)
+{
+    for (QSize frame : {QSize(9, 5), QSize(31, 21)}) {
+        Place(m_view, QSize(638, 468));
+        FrameSet set;
+        SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, frame.width(), frame.height(), PatternColour);
+        SetPlane<uint16_t>(set, FRAME_KIND_RGBD_DEPTH, frame.width(), frame.height(),
+                           [](int, int) { return uint16_t(1); });
+        Deliver(kDevice, set);
+        const QImage shot = m_view->grab().toImage();
+        const auto fit = GraphView::ComputeFit(Child<QWidget>("page_2d")->size(), frame.width(),
+                                               frame.height());
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 1; x < frame.width(); ++x) {
+                const Rgb e = PatternColour(x, y);
+                ASSERT_EQ(qRgb(e.r, e.g, e.b),
+                          shot.pixel(ViewPointOf(x, y, fit, frame.width(), frame.height(), 30)))
+                    << frame.width() << "x" << frame.height() << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(RGBDViewTest, PagesSwitchRegistrationTitleAndPicture)
+{
+    EXPECT_EQ((std::set<int>{6, 7}), Requested());
+    EXPECT_EQ("Depth_SN-D", Child<QLabel>("label_title")->text());
+    Place(m_view, QSize(638, 468));
+    FrameSet set;
+    SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, 8, 6, [](int, int) { return Rgb{250, 0, 0}; });
+    Deliver(kDevice, set);
+    const QImage withPicture = m_view->grab().toImage();
+
+    Child<QPushButton>("btn_info")->click();
+    Child<QPushButton>("btn_see")->click();
+    Child<QPushButton>("btn_3d")->click();
+    EXPECT_EQ((std::set<int>{8}), Requested());
+    EXPECT_EQ("RGBD_SN-D", Child<QLabel>("label_title")->text());
+    EXPECT_TRUE(Child<QWidget>("widget_time")->isHidden());   // switched off with the page
+    EXPECT_TRUE(Child<QWidget>("label_pcl")->isHidden());
+
+    Child<QPushButton>("btn_2d")->click();
+    EXPECT_EQ((std::set<int>{6, 7}), Requested());
+    EXPECT_EQ("Depth_SN-D", Child<QLabel>("label_title")->text());
+    const QImage cleared = m_view->grab().toImage();
+    EXPECT_NE(withPicture, cleared);   // no picture until the next 2D frame
+    Deliver(kDevice, set);
+    EXPECT_EQ(withPicture, m_view->grab().toImage());
+
+    m_view->DetachFromFrameCenter();
+    EXPECT_TRUE(Requested().empty());
+}
+
+TEST_F(RGBDViewTest, PointBufferIsReusedWhileTheCountStays)
+{
+    Child<QPushButton>("btn_3d")->click();
+    FeedCloud(4, 3);
+    EXPECT_EQ(12, m_view->PointCapacity());
+    FeedCloud(4, 3);
+    EXPECT_EQ(12, m_view->PointCapacity());
+    FeedCloud(5, 5);
+    EXPECT_EQ(25, m_view->PointCapacity());
+
+    // 3D frames count only while the 3D info line shows, also while paused.
+    Child<QPushButton>("btn_info")->click();
+    Child<QPushButton>("btn_start")->click();
+    FeedCloud(5, 5);
+    FeedCloud(5, 5);
+    Child<QPushButton>("btn_start")->click();
+    m_view->OnSlotHVTimer();
+    EXPECT_EQ("2.00", Child<QLabel>("label_fps_content_pcl")->text());
+    EXPECT_EQ("5*5", Child<QLabel>("label_frame_content_pcl")->text());
+}
+
+TEST_F(RGBDViewTest, PausedTickResetsTheCount)
+{
+    Place(m_view, QSize(638, 468));
+    Child<QPushButton>("btn_info")->click();
+    FrameSet set;
+    SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, 8, 6, [](int, int) { return Rgb{1, 1, 1}; });
+    Deliver(kDevice, set);
+    Child<QPushButton>("btn_start")->click();
+    m_view->OnSlotHVTimer();   // paused: texts stay, count back to 0
+    EXPECT_EQ("", Child<QLabel>("label_fps_content")->text());
+    Child<QPushButton>("btn_start")->click();
+    Deliver(kDevice, set);
+    m_view->OnSlotHVTimer();
+    EXPECT_EQ("1.00", Child<QLabel>("label_fps_content")->text());
+    EXPECT_EQ("8*6", Child<QLabel>("label_frame_content")->text());
+}
+
+TEST_F(RGBDViewTest, ColourBarsFollowTheFitAndResize)
+{
+    Place(m_view, QSize(638, 468));
+    FrameSet set;
+    SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, 64, 48, [](int, int) { return Rgb{0, 0, 0}; });
+    Deliver(kDevice, set);
+    m_view->grab();
+    Child<QPushButton>("btn_see")->click();
+    auto* bar = Child<QWidget>("label");
+    const QWidget* page = Child<QWidget>("page_2d");
+    const auto fit = GraphView::ComputeFit(page->size(), 64, 48);
+    EXPECT_EQ(QRect(page->width() - 20, (page->height() - fit.height) / 2, 20, fit.height),
+              bar->geometry());
+    EXPECT_FALSE(Child<QWidget>("label_pcl")->isHidden());
+
+    QSignalSpy resets(m_view, &GraphRGBDWidget::sig_reset_color_bar);
+    m_view->resize(500, 400);
+    EXPECT_EQ(2, resets.count());
+    QCoreApplication::sendPostedEvents();
+    m_view->grab();
+    QCoreApplication::sendPostedEvents();
+}
+
+TEST_F(RGBDViewTest, ReadoutShowsTheAlignedDepthAndItsDeviation)
+{
+    m_view->setMinimumSize(0, 0);
+    Place(m_view, QSize(64, 48 + 60));   // 64 x 48 shown 1:1
+    auto feed = [&](uint16_t depth) {
+        FrameSet set;
+        SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, 64, 48, [](int, int) { return Rgb{0, 0, 0}; });
+        SetPlane<uint16_t>(set, FRAME_KIND_RGBD_DEPTH, 64, 48,
+                           [&](int x, int y) { return uint16_t(depth + x + 100 * y); });
+        Deliver(kDevice, set);
+    };
+    feed(0);
+    m_view->grab();
+    LeftClick(m_view, QPoint(20, 30 + 10));
+    for (uint16_t d : {5000, 1000, 1001, 1003})
+        feed(d);
+    EXPECT_EQ("20x10", Child<QLabel>("label_location_content")->text());
+    EXPECT_EQ(QString("%1 mm").arg(1003 + 20 + 1000), Child<QLabel>("label_distance_content")->text());
+    EXPECT_EQ("1.414 mm", Child<QLabel>("label_stddev_content")->text());
+    EXPECT_FALSE(Child<QWidget>("widget_location")->isHidden());
+}
+
+TEST_F(RGBDViewTest, PhotoWhileSavingAndLanguageKeepsThePagePrefix)
+{
+    DialogRecorder dialogs;
+    Child<QPushButton>("btn_photo")->click();   // no such device: the request is refused
+    ASSERT_EQ(1u, dialogs.requests.size());
+    EXPECT_EQ("Save failed,Please check save folder", dialogs.requests[0].text);
+
+    Child<QPushButton>("btn_3d")->click();
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(m_view, &change);
+    EXPECT_EQ("RGBD_SN-D", Child<QLabel>("label_title")->text());
+}
+
+// Both views of one RGB-D stream, tiles of different sizes, joined as the view container joins
+// them: a click on one puts the other's marker on the same image pixel.
+TEST_F(RGBDViewTest, ClickSyncLandsOnTheSameImagePixel)
+{
+    auto* rgb = new GraphRGBWidget(m_host.get());
+    rgb->SetDeviceId(int(kDevice));
+    rgb->AttachToFrameCenter(7);
+    QObject::connect(m_view, &GraphRGBDWidget::sig_rgbd_click_point_sync, rgb,
+            &GraphRGBWidget::slot_rgbd_click_point_sync);
+    QObject::connect(rgb, &GraphRGBWidget::sig_rgb_click_point_sync, m_view,
+            &GraphRGBDWidget::slot_rgb_click_point_sync);
+    QSignalSpy fromRgbd(m_view, &GraphRGBDWidget::sig_rgbd_click_point_sync);
+    QSignalSpy fromRgb(rgb, &GraphRGBWidget::sig_rgb_click_point_sync);
+
+    // Before any frame: nothing to click on.
+    Place(m_view, QSize(638, 468));
+    LeftClick(m_view, QPoint(300, 200));
+    ASSERT_EQ(1, fromRgbd.count());
+    EXPECT_EQ(QPoint(0, 0), fromRgbd[0][0].toPoint());
+    EXPECT_TRUE(Child<QWidget>("widget_location")->isHidden());
+
+    constexpr int W = 80, H = 60;
+    FrameSet set;
+    SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, W, H, [](int, int) { return Rgb{0, 0, 0}; });
+    SetRgbPlane(set, FRAME_KIND_RGBD_RGB, W, H, [](int, int) { return Rgb{0, 0, 0}; });
+    SetPlane<uint16_t>(set, FRAME_KIND_RGBD_DEPTH, W, H, [](int, int) { return uint16_t(900); });
+    rgb->setGeometry(640, 0, 300, 500);   // beside it, tall and narrow: letterboxed
+    rgb->show();
+    Deliver(kDevice, set);
+    m_view->grab();
+    rgb->grab();
+
+    auto yellowCentre = [](const QImage& shot) {
+        QRect box;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) == qRgb(255, 255, 0))
+                    box |= QRect(x, y, 1, 1);
+        return box.isNull() ? QPoint(-1, -1) : box.center();
+    };
+    const QPoint pixel(50, 20);
+    const auto rgbdFit = GraphView::ComputeFit(Child<QWidget>("page_2d")->size(), W, H);
+    const auto rgbFit =
+        GraphView::ComputeFit(rgb->findChild<QWidget*>("view_widget")->size(), W, H);
+
+    // Events of the hidden 3D page (whose size is stale) leave the 2D page's fit alone.
+    Child<QWidget>("page_3d")->resize(100, 100);
+    LeftClick(m_view, ViewPointOf(pixel.x(), pixel.y(), rgbdFit, W, H, 30));
+    ASSERT_EQ(2, fromRgbd.count());
+    EXPECT_EQ(pixel, fromRgbd[1][0].toPoint());
+    QPoint expected;
+    ASSERT_TRUE(GraphView::MapPixelToView(pixel, 30, rgbFit, W, H, &expected));
+    const QPoint marker = yellowCentre(rgb->grab().toImage());
+    EXPECT_LE((marker - expected).manhattanLength(), 2) << marker.x() << "," << marker.y();
+
+    // And back: a click on the RGB view marks the RGB-D view.
+    const QPoint back(10, 45);
+    LeftClick(rgb, ViewPointOf(back.x(), back.y(), rgbFit, W, H, 30));
+    ASSERT_EQ(1, fromRgb.count());
+    EXPECT_EQ(back, fromRgb[0][0].toPoint());
+    ASSERT_TRUE(GraphView::MapPixelToView(back, 30, rgbdFit, W, H, &expected));
+    const QPoint mark = yellowCentre(m_view->grab().toImage());
+    EXPECT_LE((mark - expected).manhattanLength(), 2) << mark.x() << "," << mark.y();
+
+    // A click beside the RGB-D picture clears the RGB view's marker from sight.
+    LeftClick(m_view, QPoint(2, 100));
+    EXPECT_EQ(QPoint(0, 0), fromRgbd.last()[0].toPoint());
+    EXPECT_EQ(QPoint(-1, -1), yellowCentre(rgb->grab().toImage()));
+}
+
+}  // namespace
