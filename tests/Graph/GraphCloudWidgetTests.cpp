@@ -524,6 +524,34 @@ TEST_F(DepthViewTest, DestroyedViewGetsNoFrameAndNoTick)
     Deliver(set);  // nothing is called
 }
 
+TEST_F(DepthViewTest, ExpandCoversTheAreaHidesOthersAndRestores)
+{
+    view->setGeometry(10, 20, 400, 300);
+    std::vector<std::string> order;
+    QObject::connect(view, &GraphWidgetBase::sig_break_layout, [&] { order.push_back("break"); });
+    QObject::connect(view, &GraphWidgetBase::sig_hide_other_widget, [&] { order.push_back("hide"); });
+    QObject::connect(view, &GraphWidgetBase::sig_reset_viewer_layout, [&] { order.push_back("reset"); });
+    QTest::mouseClick(Child<QPushButton>("btn_expend"), Qt::LeftButton);
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 900, 700));
+    EXPECT_TRUE(view->m_bExpanded);
+    EXPECT_TRUE(view->m_bFillsContainer);
+    QTest::mouseClick(Child<QPushButton>("btn_expend"), Qt::LeftButton);
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_FALSE(view->m_bExpanded);
+    EXPECT_FALSE(view->m_bFillsContainer);
+    EXPECT_EQ(order, (std::vector<std::string>{"break", "hide", "reset"}));
+}
+
+TEST_F(DepthViewTest, ShowingAgainShowsTheRendererOneTickLater)
+{
+    QWidget* gl = Child("openGLWidget");
+    ASSERT_TRUE(graph_test::ProcessEventsUntil([&] { return !gl->isHidden(); }));
+    view->hide();
+    view->show();
+    EXPECT_TRUE(gl->isHidden());
+    EXPECT_TRUE(graph_test::ProcessEventsUntil([&] { return !gl->isHidden(); }));
+}
+
 TEST_F(DepthViewTest, LanguageChangeKeepsTheTitleAndTranslatesTheForm)
 {
     QTranslator translator;

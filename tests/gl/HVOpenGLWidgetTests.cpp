@@ -22,7 +22,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -93,7 +96,17 @@ TEST_F(RendererTest, DrawsUploadedPointsAndNothingBeforeTheFirstUpload)
     const QImage before = gl->grabFramebuffer();
     EXPECT_EQ(CountNonBlack(before), 0);  // 640 x 480 black points at the origin
 
-    Upload(Grid(60, 600.0f, 1.0f, 0.0f, 0.0f));
+    {
+        // Every upload reports its time on standard output, one line each.
+        std::ostringstream out;
+        std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+        Upload(Grid(60, 600.0f, 1.0f, 0.0f, 0.0f));
+        std::cout.rdbuf(old);
+        const std::string line = out.str();
+        EXPECT_EQ(line.rfind("Render time: ", 0), 0u) << line;
+        EXPECT_EQ(line.substr(line.size() - 4), " ms\n") << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+    }
     EXPECT_EQ(gl->VertexCount(), 3600);
     const QImage after = gl->grabFramebuffer();
     SaveShot(after, "renderer_grid.png");
