@@ -12,6 +12,104 @@
         <translation>未选择文件！</translation>
     </message>
     <message>
+        <source>Info</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Currently saving</source>
+        <translation>正在保存</translation>
+    </message>
+    <message>
+        <source>Save SDK Config</source>
+        <translation>保存SDK配置</translation>
+    </message>
+    <message>
+        <source>YAML (*.yaml)</source>
+        <translation>YAML (*.yaml)</translation>
+    </message>
+    <message>
+        <source>Start stream failed!</source>
+        <translation>开启数据流失败！</translation>
+    </message>
+    <message>
+        <source>Stop stream failed!</source>
+        <translation>关闭数据流失败！</translation>
+    </message>
+</context>
+<context>
+    <name>MicroFoldWidgetClass</name>
+    <message>
+        <source>MicroFoldWidget</source>
+        <translation>MicroFoldWidget</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>import SDK Config</source>
+        <translation>导入SDK配置</translation>
+    </message>
+    <message>
+        <source>export SDK Config</source>
+        <translation>导出SDK配置</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleParamSettingWidget</name>
+    <message>
+        <source>Depth Save Setting</source>
+        <translation>深度保存设置</translation>
+    </message>
+    <message>
+        <source>RGB Save Setting</source>
+        <translation>RGB保存设置</translation>
+    </message>
+    <message>
+        <source>RGBD Save Setting</source>
+        <translation>RGBD保存设置</translation>
+    </message>
+    <message>
+        <source>Save Setting</source>
+        <translation>保存设置</translation>
+    </message>
+    <message>
+        <source>Parameter Setting</source>
+        <translation>参数设置</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>滤波</translation>
+    </message>
+    <message>
+        <source>IR</source>
+        <translation>红外</translation>
+    </message>
+    <message>
+        <source>Depth Camera</source>
+        <translation>深度相机</translation>
+    </message>
+    <message>
+        <source>RGB Camera</source>
+        <translation>RGB相机</translation>
+    </message>
+    <message>
+        <source>RGBD Fusion</source>
+        <translation>RGBD融合</translation>
+    </message>
+    <message>
+        <source>RGBDAI Fusion</source>
+        <translation>RGBDAI融合</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleParamSettingWidgetClass</name>
+    <message>
+        <source>ModuleParamSettingWidget</source>
+        <translation>ModuleParamSettingWidget</translation>
+    </message>
+</context>
+<context>
     <name>ParameterSettingWidgetClass</name>
     <message>
         <source>Resolution:</source>
@@ -137,54 +235,6 @@
         <source>IR</source>
         <translation>IR</translation>
     </message>
-    <name>DeviceInfoWidgetClass</name>
-    <message>
-        <source>DeviceInfoWidget</source>
-        <translation>设备信息</translation>
-    </message>
-    <message>
-        <source>Product Name:</source>
-        <translation>产品名称：</translation>
-    </message>
-    <message>
-        <source>TR5</source>
-        <translation>TR5</translation>
-    </message>
-    <message>
-        <source>Product Number:</source>
-        <translation>产品序列号：</translation>
-    </message>
-    <message>
-        <source>2021061211</source>
-        <translation>2021061211</translation>
-    </message>
-    <message>
-        <source>Firmware Version:</source>
-        <translation>固件版本：</translation>
-    </message>
-    <message>
-        <source>v1.2.01</source>
-        <translation>v1.2.01</translation>
-    </message>
-    <message>
-        <source>TRViewer Version:</source>
-        <translation>TRViewer 版本：</translation>
-    </message>
-    <message>
-        <source>SDK Version:</source>
-        <translation>SDK 版本：</translation>
-    </message>
-    <message>
-        <source>IP Address:</source>
-        <translation>IP 地址：</translation>
-    </message>
-    <message>
-        <source>192.168.1.100</source>
-        <translation>192.168.1.100</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceInfoWidget</name>
     <message>
         <source>Error</source>
         <translation>错误</translation>
@@ -248,97 +298,6 @@
         <translation>提示</translation>
     </message>
     <message>
-        <source>Currently saving</source>
-        <translation>正在保存</translation>
-    </message>
-    <message>
-        <source>Save SDK Config</source>
-        <translation>保存SDK配置</translation>
-    </message>
-    <message>
-        <source>YAML (*.yaml)</source>
-        <translation>YAML (*.yaml)</translation>
-    </message>
-    <message>
-        <source>Start stream failed!</source>
-        <translation>开启数据流失败！</translation>
-    </message>
-    <message>
-        <source>Stop stream failed!</source>
-        <translation>关闭数据流失败！</translation>
-    </message>
-</context>
-<context>
-    <name>MicroFoldWidgetClass</name>
-    <message>
-        <source>MicroFoldWidget</source>
-        <translation>MicroFoldWidget</translation>
-    </message>
-    <message>
-        <source>TextLabel</source>
-        <translation>TextLabel</translation>
-    </message>
-    <message>
-        <source>import SDK Config</source>
-        <translation>导入SDK配置</translation>
-    </message>
-    <message>
-        <source>export SDK Config</source>
-        <translation>导出SDK配置</translation>
-    </message>
-</context>
-<context>
-    <name>ModuleParamSettingWidget</name>
-    <message>
-        <source>Depth Save Setting</source>
-        <translation>深度保存设置</translation>
-    </message>
-    <message>
-        <source>RGB Save Setting</source>
-        <translation>RGB保存设置</translation>
-    </message>
-    <message>
-        <source>RGBD Save Setting</source>
-        <translation>RGBD保存设置</translation>
-    </message>
-    <message>
-        <source>Save Setting</source>
-        <translation>保存设置</translation>
-    </message>
-    <message>
-        <source>Parameter Setting</source>
-        <translation>参数设置</translation>
-    </message>
-    <message>
-        <source>Filter</source>
-        <translation>滤波</translation>
-    </message>
-    <message>
-        <source>IR</source>
-        <translation>红外</translation>
-    </message>
-    <message>
-        <source>Depth Camera</source>
-        <translation>深度相机</translation>
-    </message>
-    <message>
-        <source>RGB Camera</source>
-        <translation>RGB相机</translation>
-    </message>
-    <message>
-        <source>RGBD Fusion</source>
-        <translation>RGBD融合</translation>
-    </message>
-    <message>
-        <source>RGBDAI Fusion</source>
-        <translation>RGBDAI融合</translation>
-    </message>
-</context>
-<context>
-    <name>ModuleParamSettingWidgetClass</name>
-    <message>
-        <source>ModuleParamSettingWidget</source>
-        <translation>ModuleParamSettingWidget</translation>
         <source>Please select an English directory</source>
         <translation>请选择英文路径</translation>
     </message>
@@ -431,6 +390,62 @@
     <message>
         <source>GAUSS</source>
         <translation>高斯</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceInfoWidgetClass</name>
+    <message>
+        <source>DeviceInfoWidget</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Product Name:</source>
+        <translation>产品名称：</translation>
+    </message>
+    <message>
+        <source>TR5</source>
+        <translation>TR5</translation>
+    </message>
+    <message>
+        <source>Product Number:</source>
+        <translation>产品序列号：</translation>
+    </message>
+    <message>
+        <source>2021061211</source>
+        <translation>2021061211</translation>
+    </message>
+    <message>
+        <source>Firmware Version:</source>
+        <translation>固件版本：</translation>
+    </message>
+    <message>
+        <source>v1.2.01</source>
+        <translation>v1.2.01</translation>
+    </message>
+    <message>
+        <source>TRViewer Version:</source>
+        <translation>TRViewer 版本：</translation>
+    </message>
+    <message>
+        <source>SDK Version:</source>
+        <translation>SDK 版本：</translation>
+    </message>
+    <message>
+        <source>IP Address:</source>
+        <translation>IP 地址：</translation>
+    </message>
+    <message>
+        <source>192.168.1.100</source>
+        <translation>192.168.1.100</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceInfoWidget</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
         <source>Please input the ip address</source>
         <translation>请输入 IP 地址</translation>
     </message>

@@ -80,6 +80,36 @@
     <message>
         <source>Filter</source>
         <translation>Filter</translation>
+    </message>
+    <message>
+        <source>IR</source>
+        <translation>IR</translation>
+    </message>
+    <message>
+        <source>Depth Camera</source>
+        <translation>Depth Camera</translation>
+    </message>
+    <message>
+        <source>RGB Camera</source>
+        <translation>RGB Camera</translation>
+    </message>
+    <message>
+        <source>RGBD Fusion</source>
+        <translation>RGBD Fusion</translation>
+    </message>
+    <message>
+        <source>RGBDAI Fusion</source>
+        <translation>RGBDAI Fusion</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleParamSettingWidgetClass</name>
+    <message>
+        <source>ModuleParamSettingWidget</source>
+        <translation>ModuleParamSettingWidget</translation>
+    </message>
+</context>
+<context>
     <name>ParameterSettingWidgetClass</name>
     <message>
         <source>Resolution:</source>
@@ -206,27 +236,6 @@
         <translation>IR</translation>
     </message>
     <message>
-        <source>Depth Camera</source>
-        <translation>Depth Camera</translation>
-    </message>
-    <message>
-        <source>RGB Camera</source>
-        <translation>RGB Camera</translation>
-    </message>
-    <message>
-        <source>RGBD Fusion</source>
-        <translation>RGBD Fusion</translation>
-    </message>
-    <message>
-        <source>RGBDAI Fusion</source>
-        <translation>RGBDAI Fusion</translation>
-    </message>
-</context>
-<context>
-    <name>ModuleParamSettingWidgetClass</name>
-    <message>
-        <source>ModuleParamSettingWidget</source>
-        <translation>ModuleParamSettingWidget</translation>
         <source>Error</source>
         <translation>Error</translation>
     </message>
@@ -331,6 +340,59 @@
         <source>GAUSS</source>
         <translation>GAUSS</translation>
     </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Set Filter Failed!</source>
+        <translation>Set Filter Failed!</translation>
+    </message>
+</context>
+<context>
+    <name>FilterParamValueSetting</name>
+    <message>
+        <source>Filter Type</source>
+        <translation>Filter Type</translation>
+    </message>
+    <message>
+        <source>Filter Param 1</source>
+        <translation>Filter Param 1</translation>
+    </message>
+    <message>
+        <source>Filter Param 2</source>
+        <translation>Filter Param 2</translation>
+    </message>
+    <message>
+        <source>MEDIAN</source>
+        <translation>MEDIAN</translation>
+    </message>
+    <message>
+        <source>AMPLITUDE</source>
+        <translation>AMPLITUDE</translation>
+    </message>
+    <message>
+        <source>EDGE</source>
+        <translation>EDGE</translation>
+    </message>
+    <message>
+        <source>SPECKLE</source>
+        <translation>SPECKLE</translation>
+    </message>
+    <message>
+        <source>OKADA</source>
+        <translation>OKADA</translation>
+    </message>
+    <message>
+        <source>EDGE_MAD</source>
+        <translation>EDGE_MAD</translation>
+    </message>
+    <message>
+        <source>GAUSS</source>
+        <translation>GAUSS</translation>
+    </message>
+</context>
+<context>
     <name>DeviceInfoWidgetClass</name>
     <message>
         <source>DeviceInfoWidget</source>
@@ -384,51 +446,6 @@
         <translation>Error</translation>
     </message>
     <message>
-        <source>Set Filter Failed!</source>
-        <translation>Set Filter Failed!</translation>
-    </message>
-</context>
-<context>
-    <name>FilterParamValueSetting</name>
-    <message>
-        <source>Filter Type</source>
-        <translation>Filter Type</translation>
-    </message>
-    <message>
-        <source>Filter Param 1</source>
-        <translation>Filter Param 1</translation>
-    </message>
-    <message>
-        <source>Filter Param 2</source>
-        <translation>Filter Param 2</translation>
-    </message>
-    <message>
-        <source>MEDIAN</source>
-        <translation>MEDIAN</translation>
-    </message>
-    <message>
-        <source>AMPLITUDE</source>
-        <translation>AMPLITUDE</translation>
-    </message>
-    <message>
-        <source>EDGE</source>
-        <translation>EDGE</translation>
-    </message>
-    <message>
-        <source>SPECKLE</source>
-        <translation>SPECKLE</translation>
-    </message>
-    <message>
-        <source>OKADA</source>
-        <translation>OKADA</translation>
-    </message>
-    <message>
-        <source>EDGE_MAD</source>
-        <translation>EDGE_MAD</translation>
-    </message>
-    <message>
-        <source>GAUSS</source>
-        <translation>GAUSS</translation>
         <source>Please input the ip address</source>
         <translation>Please input the ip address</translation>
     </message>

@@ -80,6 +80,36 @@
     <message>
         <source>Filter</source>
         <translation>フィルタ</translation>
+    </message>
+    <message>
+        <source>IR</source>
+        <translation>IR</translation>
+    </message>
+    <message>
+        <source>Depth Camera</source>
+        <translation>深度カメラ</translation>
+    </message>
+    <message>
+        <source>RGB Camera</source>
+        <translation>RGBカメラ</translation>
+    </message>
+    <message>
+        <source>RGBD Fusion</source>
+        <translation>RGBD融合</translation>
+    </message>
+    <message>
+        <source>RGBDAI Fusion</source>
+        <translation>RGBDAI融合</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleParamSettingWidgetClass</name>
+    <message>
+        <source>ModuleParamSettingWidget</source>
+        <translation>ModuleParamSettingWidget</translation>
+    </message>
+</context>
+<context>
     <name>ParameterSettingWidgetClass</name>
     <message>
         <source>Resolution:</source>
@@ -206,27 +236,6 @@
         <translation>IR</translation>
     </message>
     <message>
-        <source>Depth Camera</source>
-        <translation>深度カメラ</translation>
-    </message>
-    <message>
-        <source>RGB Camera</source>
-        <translation>RGBカメラ</translation>
-    </message>
-    <message>
-        <source>RGBD Fusion</source>
-        <translation>RGBD融合</translation>
-    </message>
-    <message>
-        <source>RGBDAI Fusion</source>
-        <translation>RGBDAI融合</translation>
-    </message>
-</context>
-<context>
-    <name>ModuleParamSettingWidgetClass</name>
-    <message>
-        <source>ModuleParamSettingWidget</source>
-        <translation>ModuleParamSettingWidget</translation>
         <source>Error</source>
         <translation>エラー</translation>
     </message>
@@ -396,6 +405,9 @@
     <message>
         <source>GAUSS</source>
         <translation>ガウス</translation>
+    </message>
+</context>
+<context>
     <name>DeviceInfoWidgetClass</name>
     <message>
         <source>DeviceInfoWidget</source>
