@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSpinBox>
 
 #include <memory>
@@ -166,6 +167,23 @@ TEST_F(FilterPanelTest, FilterSwitchShowsTheRowsAndReportsARefusal)
     ASSERT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ("Open filter failed!", m_dialogs.requests[0].text);
     EXPECT_EQ((std::vector<std::pair<int, size_t>>{{-210, 0}, {210, 1}}), heights);
+}
+
+TEST_F(FilterPanelTest, RefillSetsSwitchesWithoutSignalsOrCalls)
+{
+    OpenCurrent(kType1);
+    FilterSettingWidget panel(nullptr);
+    panel.show();
+    QSignalSpy heights(&panel, &FilterSettingWidget::sig_change_height);
+    panel.SetFilterState(false, true, true);
+    EXPECT_FALSE(Child<QFrame>(&panel, "frame")->isVisible());
+    EXPECT_FALSE(Child<QCheckBox>(&panel, "check_fillter")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(&panel, "check_flip_ver")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(&panel, "check_mirror_hor")->isChecked());
+    panel.SetFilterState(true, false, false);
+    EXPECT_TRUE(Child<QFrame>(&panel, "frame")->isVisible());
+    EXPECT_EQ(0, heights.count());   // the column sizes the panel itself
+    EXPECT_TRUE(HVSim_CallLog().empty());
 }
 
 TEST_F(FilterPanelTest, ImageSwitchesReportRefusalsAndKeepTheClick)
