@@ -307,6 +307,22 @@ TEST_F(FirmwareDialogTest, CardDestroyedMidUploadLeavesTheWorkerToFinishAlone)
     EXPECT_EQ(expected, FirmwareCalls());
 }
 
+TEST_F(FirmwareDialogTest, CardDestroyedDuringTheCheckSendsNothing)
+{
+    const QString path = m_dir.filePath(QStringLiteral("large.img"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(64 * 1000000));   // sparse: hashing it takes a while
+    file.close();
+    Confirm(path, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    EXPECT_TRUE(m_dialog->IsBusy());
+    m_card.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(FirmwareCalls().empty());
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST(FirmwareDigestTest, FileDigestIsRawAndTextDigestIsLowerHex)
 {
     QTemporaryDir dir;
