@@ -3,6 +3,7 @@
 
 #include "DeviceControl.h"
 #include "DeviceInfoWidget.h"
+#include "FilterParamInfoList.h"
 #include "FilterSettingWidget.h"
 #include "GlobalDefine.h"
 #include "MessageDispatcher.h"
@@ -11,77 +12,6 @@
 #include "TriggerControlWidget.h"
 
 #include <QTimer>
-
-#include <cmath>
-#include <limits>
-
-namespace {
-
-// One filter parameter of the filter panel: its range and which of the device's values it shows.
-struct FilterParamSpec {
-    int min;
-    int max;
-    std::size_t valueIndex;
-};
-
-struct FilterSpec {
-    int type;
-    const char* name;
-    std::vector<FilterParamSpec> params;
-};
-
-const std::vector<FilterSpec>& filterSpecs()
-{
-    static const std::vector<FilterSpec> specs = {
-        {FILTER_MEDIAN, "MEDIAN", {{3, 5, 0}, {0, 5, 1}}},
-        {FILTER_AMPLITUDE, "AMPLITUDE", {{0, 100, 0}}},
-        {FILTER_EDGE, "EDGE", {{20, 200, 0}}},
-        {FILTER_SPECKLE, "SPECKLE", {{24, 200, 0}, {40, 200, 1}}},
-        {FILTER_TIME, "TIME", {{2, 10, 0}}},
-        {FILTER_IR, "IR", {{40, 200, 0}}},
-    };
-    return specs;
-}
-
-// The device's value truncated toward zero. A value the record lacks reads as the range minimum;
-// a value that is not a number, or beyond the int range (an imported file can carry either), is
-// brought into range before it becomes an int.
-int filterValue(const std::vector<float>& values, const FilterParamSpec& spec)
-{
-    if (spec.valueIndex >= values.size())
-        return spec.min;
-    const double value = values[spec.valueIndex];
-    if (std::isnan(value))
-        return spec.min;
-    constexpr double lowest = std::numeric_limits<int>::min();
-    constexpr double highest = std::numeric_limits<int>::max();
-    if (value <= lowest)
-        return std::numeric_limits<int>::min();
-    if (value >= highest)
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
-
-std::vector<FilterParamInfo> buildFilterParamInfo(const DeviceParam& devParam)
-{
-    std::vector<FilterParamInfo> list;
-    // The map is ordered by filter type, so the list comes out in ascending type.
-    for (const auto& entry : devParam.mapFilterParams) {
-        for (const FilterSpec& spec : filterSpecs()) {
-            if (spec.type != entry.first)
-                continue;
-            FilterParamInfo info;
-            info.name = QString::fromLatin1(spec.name);
-            info.type = spec.type;
-            for (const FilterParamSpec& param : spec.params)
-                info.params.push_back({param.min, param.max, filterValue(entry.second, param)});
-            list.push_back(info);
-        }
-    }
-    return list;
-}
-
-}  // namespace
 
 void ModuleParamSettingWidget::slot_update_param(DeviceParam devParam)
 {
@@ -105,7 +35,7 @@ void ModuleParamSettingWidget::slot_update_param(DeviceParam devParam)
                                        QString::fromUtf8(devParam.strHWVersion.c_str()),
                                        devParam.devInfo.nIp);
 
-    const std::vector<FilterParamInfo> filterInfo = buildFilterParamInfo(devParam);
+    const std::vector<FilterParamInfo> filterInfo = MakeFilterParamInfoList(devParam.mapFilterParams);
     m_pDepthParameter->setIntegralTimeRange(devParam.nIntegralTimeMin, devParam.nIntegralTimeMax,
                                             devParam.nIntegralTime);
     m_pDepthParameter->setDistanceMinRange(devParam.nMeasureRangeMin, devParam.nMeasureRangeMax,
