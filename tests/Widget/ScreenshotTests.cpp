@@ -36,6 +36,9 @@ TEST_F(MainWindowTest, ShotsOfTheWindowWithFourCameras)
     }
     QTest::qWait(1500);
     EXPECT_TRUE(Window()->grab().save(dir + "/window_four_views.png"));
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    QTest::qWait(300);
+    EXPECT_TRUE(Window()->grab().save(dir + "/window_parameter_tab.png"));
     QTest::mouseClick(Find<QPushButton>("pBtn_collapse"), Qt::LeftButton);
     QTest::qWait(300);
     EXPECT_TRUE(Window()->grab().save(dir + "/window_collapsed.png"));
