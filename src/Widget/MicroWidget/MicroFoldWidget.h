@@ -1,0 +1,153 @@
+// MicroFoldWidget: one collapsible section of the settings column.
+//
+// A title bar (fold button, title, YAML import and export buttons, stream switch, save-all
+// button) over a child area that folds down to the title bar. The settings column builds every
+// section from it, nests sections inside sections and chooses per section which buttons show.
+//
+// Source files, by concern:
+//   MicroFoldWidget.cpp        form, title-bar set-up, folding and geometry, import, export, save
+//   MicroFoldWidgetStream.cpp  the stream switch: start, widen, narrow and stop the device stream
+//
+// Stream switch: a click changes the icon at once, lets pending non-input events run for at
+// most 100 ms so the icon repaints, then blocks in the camera call. While one procedure runs, the
+// switches of every section ignore further clicks (isStreamProcedureRunning), and the procedure
+// acts on the device that was current at the click, even if the column is refilled for another
+// device meanwhile. A refused call leaves icon and switch state showing what the camera streams,
+// and the user is told.
+//
+// Fold state: each fold or unfold by the user is stored per device in the controller's record
+// under the section's key (DEPTH 1, RGB 2, RGBD 3, any other kind 0). Sections that are given no
+// kind are IR (key 0), so nested sections never overwrite the state of the stream sections.
+//
+// GUI thread only.
+#pragma once
+
+#include "SettingTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QEvent;
+class QChildEvent;
+class QPushButton;
+class QSpacerItem;
+
+namespace Ui {
+class MicroFoldWidgetClass;
+}
+
+class MicroFoldWidget : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(GRAPH_TYPE graphType READ graphType WRITE setGraphType)
+
+public:
+    enum GRAPH_TYPE { DEPTH = 0, RGB = 1, RGBD = 2, IR = 3, RGBDAI = 4 };
+    Q_ENUM(GRAPH_TYPE)
+
+    // Selectors of setButtonEnabled / setButtonVisible.
+    enum ButtonSelector { BUTTON_FOLD = 0, BUTTON_SWITCH = 1, BUTTON_FOLD_AND_SWITCH = 2 };
+
+    explicit MicroFoldWidget(QWidget* parent = nullptr);
+    ~MicroFoldWidget() override;
+
+    // Title-bar set-up. kind 0: save button hidden; kind 1: switch hidden, section marked folded
+    // and foldable; other kinds: nothing more.
+    void initFold(QString title, QString color, bool showSwitch, int kind, bool showFold,
+                  bool showExport, bool showImport);
+    void setContentHidden(bool hidden);
+    // Adds the widget (and, when given, the spacer after it) to the child area; the child area's
+    // layout takes ownership.
+    void addChildWidget(QWidget* widget, QSpacerItem* spacer = nullptr);
+    void appendSpacer();
+    void setFoldSize(int width, int height);
+    void setSwitchState(bool on);
+    void setSwitchFlag(bool on);
+    void setExtraHeight(int height);
+    void setButtonEnabled(int which, bool enabled);
+    void setButtonVisible(int which, bool visible);
+    // Folds or unfolds without storing the fold state and without a signal.
+    void setFolded(bool folded);
+    static int getFoldId(GRAPH_TYPE type);
+
+    GRAPH_TYPE graphType() const { return m_graphType; }
+    void setGraphType(GRAPH_TYPE type) { m_graphType = type; }
+
+    // The column sizes its sections itself.
+    void setUnfoldHeight(int height) { m_nUnfoldHeight = height; }
+    int unfoldHeight() const { return m_nUnfoldHeight; }
+    void setAddExtraHeight(bool add) { m_bAddExtraHeight = add; }
+    bool isSwitchOn() const { return m_bSwitchOn; }
+    bool isUnfolded() const { return m_bUnfolded; }
+    // The height of the title bar, which is also the height of a folded section.
+    int titleHeight() const;
+
+    // True while a stream-switch procedure of any section runs.
+    static bool isStreamProcedureRunning();
+
+    // Public: cleared by the column on its four stream sections.
+    bool m_bAddExtraHeight = true;
+
+signals:
+    void sig_resize_widget(int);
+    void sig_save_user_config();
+    void sig_set_resolution(PublicGraphType);
+    void sig_sync_depth_rgb_widget(bool);
+    void sig_sync_ir_widget(bool);
+    void sig_dislocation_set_resolution(PublicGraphType);
+    void sig_sync_disable_depth_widget_importSDK_config(bool);
+    void sig_sync_enable_depth_widget_exportSDK_config(bool);
+
+public slots:
+    void slot_resize_widget(int nExtraHeight = 0);
+    void on_pBtn_switch_clicked();
+    void on_pBtn_fold_clicked();
+    void slot_sync_control_importSDK_config(bool bEnable);
+    void slot_sync_control_exportSDK_config(bool bEnable);
+    void on_pBtn_saveParam_clicked();
+
+protected:
+    bool event(QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+
+    void importSdkConfig();
+    void exportSdkConfig();
+    // Fold or unfold as the fold button does, storing the state for `deviceId`.
+    void toggleFoldFor(int deviceId);
+    void setSwitchIcon(bool on);
+    void pauseForRepaint();
+
+    // Stream switch (MicroFoldWidgetStream.cpp). Each returns true on success and fills the view
+    // kinds to announce; on failure it has logged the refused call.
+    void startFoldStream();
+    void stopFoldStream();
+    bool startDepth(QList<int>& kinds);
+    bool startRgb(QList<int>& kinds);
+    bool startFusion(QList<int>& kinds, bool ai);
+    bool startIr(QList<int>& kinds);
+    bool stopDepth(int streamType);
+    bool stopRgb(int streamType);
+    bool stopIr(int streamType);
+    bool stopWhole(const char* failText, const char* successText);
+    // Logs " <failText>" for a non-zero result; true when the result is 0.
+    bool checked(int result, const char* failText) const;
+    void notifyIrState(bool carriesIr);
+
+    GRAPH_TYPE m_graphType = IR;
+    bool m_bSwitchOn = false;
+    bool m_bUnfolded = true;
+    int m_nUnfoldHeight = 0;
+    std::unique_ptr<Ui::MicroFoldWidgetClass> ui;
+    int m_nExtraHeight = 0;
+    QString m_strTitle;
+    bool m_bFormReady = false;
+
+    // The device a running procedure acts on, read once at the click.
+    int m_nProcDeviceId = -1;
+    int m_nProcDeviceType = 0;
+    QString m_strProcDeviceSN;
+};
