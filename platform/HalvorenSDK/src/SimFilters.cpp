@@ -51,11 +51,12 @@ void Median(int width, int height, uint16_t* depth, int kernel, int iterations,
 }
 
 // Drops samples whose return was too weak to trust.
-void Amplitude(std::size_t n, uint16_t* depth, const uint16_t* ir, int threshold)
+void Amplitude(std::size_t n, uint16_t* __restrict depth, const uint16_t* __restrict ir,
+               int threshold)
 {
+    // A select rather than a branch, so that it vectorises.
     for (std::size_t i = 0; i < n; ++i)
-        if (ir[i] < threshold)
-            depth[i] = 0;
+        depth[i] = ir[i] < threshold ? uint16_t(0) : depth[i];
 }
 
 // Drops every sample next to a depth jump larger than the threshold: flying pixels sit on such
