@@ -312,8 +312,9 @@ BENCHMARK(BM_Undistort)->ArgNames({"w", "h"})->Args({640, 480})->Args({1920, 108
 // Depth 640x480 into colour cw x ch, output ow x oh, depth to RGB. The references make the same
 // output at the same size from the same input:
 //   reg_nodist  cv::rgbd::registerDepth without a distortion model (depth only; ours distorts),
-//               into the output's image plane; for an output larger than the depth image, into
-//               the output's plane at the depth image's width, then a nearest upscale
+//               into the output's image plane; for an output k >= 2 times the depth image's
+//               size, into that plane scaled down by k (1920x1080: 960x540), then a nearest
+//               upscale
 //   reg_dist    the same with the colour camera's distortion
 //   same_work   reg_nodist plus the colour image converted (and resampled) to the output, which
 //               GetRGBD also delivers
@@ -342,10 +343,12 @@ void BM_RgbdDepthToRgb(benchmark::State& state)
             rt(i, j) = o.rotation[i * 3 + j];
         rt(i, 3) = o.translation[i] / 1000.0;   // registerDepth works in metres
     }
-    // The registration plane: the output, or (for an output wider than the depth image) the
-    // output scaled down to the depth image's width, upscaled afterwards.
-    const bool upscale = ow > dw;
-    const int rw = upscale ? dw : ow, rh = upscale ? oh * dw / ow : oh;
+    // The registration plane: the output, or for an output k >= 2 times the depth image's size
+    // the output scaled down by k, upscaled afterwards (registerDepth needs a plane at least as
+    // large as the depth image: it fills a plane-sized table from the depth pixels).
+    const int k = std::max(1, std::min(ow / dw, oh / dh));
+    const bool upscale = k > 1;
+    const int rw = ow / k, rh = oh / k;
     const Intrinsics plane = Scaled(o.Color(cw, ch), rw, rh);
     const cv::Mat depth(dh, dw, CV_16UC1, const_cast<uint16_t*>(d.depth.data()));
     const cv::Mat Kd(CameraMatrix(o.Depth(dw, dh))), Kp(CameraMatrix(plane));

@@ -19,16 +19,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
 
 #include "FrameSaveStep.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -137,32 +132,10 @@ XyzPoint* ScratchPoints(OutputBuffer& scratch, size_t pixels)
     return reinterpret_cast<XyzPoint*>(scratch.buffer->data());
 }
 
-// Clouds larger than this are written past the caches (a 1920 x 1080 cloud is 50 MB): reading
-// the lines in only to overwrite them would double the memory traffic.
-constexpr size_t kStreamingCloudBytes = size_t(8) << 20;
-
 void FillCloud(float* cloud, const XyzPoint* points, const uint8_t* rgb, size_t pixels,
                const float* table)
 {
-    size_t i = 0;
-#ifdef __SSE2__
-    if (pixels * 6 * sizeof(float) > kStreamingCloudBytes &&
-        reinterpret_cast<uintptr_t>(cloud) % 16 == 0) {
-        // Two points are 48 bytes: three aligned 16-byte stores.
-        for (; i + 2 <= pixels; i += 2) {
-            const XyzPoint& a = points[i];
-            const XyzPoint& b = points[i + 1];
-            const uint8_t* c = rgb + 3 * i;
-            float* out = cloud + 6 * i;
-            _mm_stream_ps(out, _mm_setr_ps(a.x, a.y, a.z, table[c[0]]));
-            _mm_stream_ps(out + 4, _mm_setr_ps(table[c[1]], table[c[2]], b.x, b.y));
-            _mm_stream_ps(out + 8, _mm_setr_ps(b.z, table[c[3]], table[c[4]], table[c[5]]));
-        }
-        // The streamed lines are visible to the observers' threads before the hand-over.
-        _mm_sfence();
-    }
-#endif
-    for (; i < pixels; ++i) {
+    for (size_t i = 0; i < pixels; ++i) {
         float* out = cloud + 6 * i;
         out[0] = points[i].x;
         out[1] = points[i].y;

@@ -460,9 +460,10 @@ inline void StoreCells(uint16_t* p, __m128i v)
 // footprint repeat its last row, which changes nothing. Even pixels go first, then odd ones:
 // neighbouring footprints share a column, and this keeps a footprint's load off the store of
 // the one just written.
-template <int Lanes>
-void SplatRow(const FootprintPass& p, const FootprintRow& fp, int n, ZBuffer& zb, int rows)
+template <int Lanes, int Rows>
+void SplatRow(const FootprintPass& p, const FootprintRow& fp, int n, ZBuffer& zb)
 {
+    constexpr int rows = Rows;
     alignas(16) static const uint16_t kPad[8][8] = {
         {0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
         {0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
@@ -505,17 +506,29 @@ void SplatDepthRow(const FootprintPass& p, int n, ZBuffer& zb, int footprintW, i
 #ifdef __SSE2__
     static thread_local FootprintRow footprints;
     footprints.Reserve(n);
+    // The pattern as compile-time constants, so that the row loop unrolls.
     const auto splat = [&](auto lanes) {
         constexpr int kLanes = decltype(lanes)::value;
         FootprintsOfRow(p, n, zb.width, kLanes, footprintH, footprints);
-        SplatRow<kLanes>(p, footprints, n, zb, footprintH);
+        switch (footprintH) {
+        case 1: return SplatRow<kLanes, 1>(p, footprints, n, zb);
+        case 2: return SplatRow<kLanes, 2>(p, footprints, n, zb);
+        case 3: return SplatRow<kLanes, 3>(p, footprints, n, zb);
+        case 4: return SplatRow<kLanes, 4>(p, footprints, n, zb);
+        case 5: return SplatRow<kLanes, 5>(p, footprints, n, zb);
+        case 6: return SplatRow<kLanes, 6>(p, footprints, n, zb);
+        case 7: return SplatRow<kLanes, 7>(p, footprints, n, zb);
+        default: return SplatRow<kLanes, 8>(p, footprints, n, zb);
+        }
     };
-    if (footprintW <= 2)
-        return splat(std::integral_constant<int, 2>());
-    if (footprintW <= 4)
-        return splat(std::integral_constant<int, 4>());
-    if (footprintW <= 8)
-        return splat(std::integral_constant<int, 8>());
+    if (footprintH >= 1 && footprintH <= 8) {
+        if (footprintW <= 2)
+            return splat(std::integral_constant<int, 2>());
+        if (footprintW <= 4)
+            return splat(std::integral_constant<int, 4>());
+        if (footprintW <= 8)
+            return splat(std::integral_constant<int, 8>());
+    }
 #endif
     (void)footprintW;
     (void)footprintH;
