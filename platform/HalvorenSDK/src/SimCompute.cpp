@@ -37,6 +37,9 @@ struct RemapTable {
 // vectorises; hx, hy are the half extents of the pixel's footprint in output pixels.
 struct DepthToColorTable {
     std::vector<float> ax, ay, az, hx, hy;
+    // Without a tilt between the cameras every az is the same: the pass then reads no az.
+    bool azUniform = false;
+    float azValue = 0;
     float tx = 0, ty = 0, tz = 0;
     float fx = 0, fy = 0, cx = 0, cy = 0, k1 = 0, k2 = 0;   // colour camera at the output size
     std::vector<int32_t> colX, colY;                         // output -> colour pixel (nearest)
@@ -148,7 +151,8 @@ void RotatedRays(const RayTable& rays, const double r[9], Table* table)
 // What the footprint pass needs of the table for one depth row.
 struct FootprintPass {
     const uint16_t* d;
-    const float *ax, *ay, *az, *hx, *hy;
+    const float *ax, *ay, *az, *hx, *hy;   // az null: every pixel's az is azValue
+    float azValue;
     float tx, ty, tz, fx, fy, cx, cy, k1, k2;
     float maxX, maxY;   // last output pixel centre
 };
@@ -167,7 +171,8 @@ struct Footprint {
 inline bool FootprintOf(const FootprintPass& p, int u, Footprint* out)
 {
     const float z = float(p.d[u]);
-    const float X = z * p.ax[u] + p.tx, Y = z * p.ay[u] + p.ty, Z = z * p.az[u] + p.tz;
+    const float az = p.az ? p.az[u] : p.azValue;
+    const float X = z * p.ax[u] + p.tx, Y = z * p.ay[u] + p.ty, Z = z * az + p.tz;
     const float iz = 1.0f / Z;
     const float xn = X * iz, yn = Y * iz;
     const float r2 = xn * xn + yn * yn;
@@ -271,6 +276,7 @@ void FootprintsOfRowSse2(const FootprintPass& p, int n, int outW, int lanes, int
 {
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
     const __m128 tx = _mm_set1_ps(p.tx), ty = _mm_set1_ps(p.ty), tz = _mm_set1_ps(p.tz);
+    const __m128 azValue = _mm_set1_ps(p.azValue);
     const __m128 fx = _mm_set1_ps(p.fx), fy = _mm_set1_ps(p.fy), cx = _mm_set1_ps(p.cx),
                  cy = _mm_set1_ps(p.cy), k1 = _mm_set1_ps(p.k1), k2 = _mm_set1_ps(p.k2);
     const __m128 maxX = _mm_set1_ps(p.maxX), maxY = _mm_set1_ps(p.maxY);
@@ -287,7 +293,8 @@ void FootprintsOfRowSse2(const FootprintPass& p, int n, int outW, int lanes, int
         const __m128 z = _mm_cvtepi32_ps(d32);
         const __m128 X = _mm_add_ps(_mm_mul_ps(z, _mm_loadu_ps(p.ax + u)), tx);
         const __m128 Y = _mm_add_ps(_mm_mul_ps(z, _mm_loadu_ps(p.ay + u)), ty);
-        const __m128 Z = _mm_add_ps(_mm_mul_ps(z, _mm_loadu_ps(p.az + u)), tz);
+        const __m128 az = p.az ? _mm_loadu_ps(p.az + u) : azValue;
+        const __m128 Z = _mm_add_ps(_mm_mul_ps(z, az), tz);
         const __m128 iz = _mm_div_ps(one, Z);
         const __m128 xn = _mm_mul_ps(X, iz), yn = _mm_mul_ps(Y, iz);
         const __m128 r2 = _mm_add_ps(_mm_mul_ps(xn, xn), _mm_mul_ps(yn, yn));
@@ -347,6 +354,7 @@ __attribute__((target("avx2"))) void FootprintsOfRowAvx2(const FootprintPass& p,
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f),
                  half = _mm256_set1_ps(0.5f);
     const __m256 tx = _mm256_set1_ps(p.tx), ty = _mm256_set1_ps(p.ty), tz = _mm256_set1_ps(p.tz);
+    const __m256 azValue = _mm256_set1_ps(p.azValue);
     const __m256 fx = _mm256_set1_ps(p.fx), fy = _mm256_set1_ps(p.fy), cx = _mm256_set1_ps(p.cx),
                  cy = _mm256_set1_ps(p.cy), k1 = _mm256_set1_ps(p.k1), k2 = _mm256_set1_ps(p.k2);
     const __m256 maxX = _mm256_set1_ps(p.maxX), maxY = _mm256_set1_ps(p.maxY);
@@ -363,7 +371,8 @@ __attribute__((target("avx2"))) void FootprintsOfRowAvx2(const FootprintPass& p,
         const __m256 z = _mm256_cvtepi32_ps(d32);
         const __m256 X = _mm256_add_ps(_mm256_mul_ps(z, _mm256_loadu_ps(p.ax + u)), tx);
         const __m256 Y = _mm256_add_ps(_mm256_mul_ps(z, _mm256_loadu_ps(p.ay + u)), ty);
-        const __m256 Z = _mm256_add_ps(_mm256_mul_ps(z, _mm256_loadu_ps(p.az + u)), tz);
+        const __m256 az = p.az ? _mm256_loadu_ps(p.az + u) : azValue;
+        const __m256 Z = _mm256_add_ps(_mm256_mul_ps(z, az), tz);
         const __m256 iz = _mm256_div_ps(one, Z);
         const __m256 xn = _mm256_mul_ps(X, iz), yn = _mm256_mul_ps(Y, iz);
         const __m256 r2 = _mm256_add_ps(_mm256_mul_ps(xn, xn), _mm256_mul_ps(yn, yn));
@@ -758,6 +767,9 @@ int SimCamera::Rgbd(int depthW, int depthH, const uint16_t* depth, int colorW, i
             const Intrinsics depthIn = optics.Depth(depthW, depthH);
             const Intrinsics out = ScaleIntrinsics(optics.Color(colorW, colorH), outW, outH);
             RotatedRays(*m_impl->Rays(depthIn, true), r, &t);
+            t.azValue = t.az.empty() ? 0.0f : t.az[0];
+            t.azUniform = std::all_of(t.az.begin(), t.az.end(),
+                                      [&](float a) { return a == t.azValue; });
             t.tx = float(tr[0]);
             t.ty = float(tr[1]);
             t.tz = float(tr[2]);
@@ -818,7 +830,7 @@ int SimCamera::Rgbd(int depthW, int depthH, const uint16_t* depth, int colorW, i
         // Z-buffer in the output itself: every footprint keeps the nearest surface.
         ZBuffer zb{outDepth, outW, outH};
         FootprintPass pass{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           table->tx, table->ty, table->tz, table->fx, table->fy,
+                           table->azValue, table->tx, table->ty, table->tz, table->fx, table->fy,
                            table->cx, table->cy, table->k1, table->k2,
                            float(outW - 1), float(outH - 1)};
         for (int v = 0; v < depthH; ++v) {
@@ -826,7 +838,7 @@ int SimCamera::Rgbd(int depthW, int depthH, const uint16_t* depth, int colorW, i
             pass.d = depth + row;
             pass.ax = table->ax.data() + row;
             pass.ay = table->ay.data() + row;
-            pass.az = table->az.data() + row;
+            pass.az = table->azUniform ? nullptr : table->az.data() + row;
             pass.hx = table->hx.data() + row;
             pass.hy = table->hy.data() + row;
             SplatDepthRow(pass, depthW, zb, table->footprintW, table->footprintH);
