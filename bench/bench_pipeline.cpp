@@ -1,18 +1,28 @@
 // The frame pipeline: ProcessFrameData per frame set, a save request, and all default devices
 // streaming end to end.
 //
+// OpenCV is pinned to one thread (cv::setNumThreads(1)) in this whole program, so a thread's CPU
+// time is the whole cost of what it runs; every per-frame figure below is CPU time of the
+// benchmark thread (thread CPU clock), with the wall time beside it where it helps.
+//
 // Each frame benchmark runs, in the same loop and on the same frame, the camera-library calls the
 // step makes (alone) and a memcpy of the bytes the step itself writes (the floor), and reports:
-//   total_ms    ProcessFrameData per frame set
+//   total_ms    ProcessFrameData per frame set (total_wall_ms: its wall time)
 //   library_ms  the library calls alone
 //   outside_ms  total - library: copies, colour conversion, cloud assembly, bookkeeping
 //   floor_ms    memcpy of the bytes the step writes outside the library
 //   outside_per_floor  outside_ms / floor_ms (target <= 1.5)
 //   cvt_ms      OpenCV's YUYV-to-RGB conversion alone (the established routine), where used
-// The save benchmark reports the request's wall time, the single-thread write time of the same
-// files and the pool's parallel efficiency (single / (4 x pool wall)). The end-to-end benchmark
-// streams all four default devices at 30 fps for 20 s and compares frames produced with frames
-// dispatched; run it pinned too: taskset -c 0,1 ./bench_pipeline --benchmark_filter=EndToEnd
+// The save benchmark times the request, one writer thread writing the same files, and a fresh
+// four-thread pool writing them, in a rotating order within each iteration so that all three see
+// the same machine; it reports medians and the parallel efficiency (single / (4 x wall)). The
+// end-to-end benchmark streams all four default devices at 30 fps for 20 s and compares frames
+// produced with frames dispatched; run it pinned too:
+//   taskset -c 0,1 ./bench_pipeline --benchmark_filter=EndToEnd
+// The streaming-cameras benchmark lets the library render all four default devices at 30 fps
+// (colour devices: depth and IR 640x480, colour 1920x1080, default filters) with every view
+// registered, and reports each producer thread's CPU time as a share of one core, beside the
+// whole process's.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,11 +30,18 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <dirent.h>
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -44,6 +61,26 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double CpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double ThreadCpuMs()
+{
+    return CpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 constexpr uint32_t kDevice = 257; // TR7 Dual: depth, IR and colour
@@ -140,13 +177,15 @@ struct Setup {
     }
 };
 
+// Sums of thread CPU milliseconds (wall: ProcessFrameData's wall time).
 struct Timings {
-    double total = 0, library = 0, floor = 0, cvt = 0;
+    double total = 0, wall = 0, library = 0, floor = 0, cvt = 0;
     int64_t n = 0;
     void Report(benchmark::State& state) const
     {
         const double d = double(n);
         state.counters["total_ms"] = total / d;
+        state.counters["total_wall_ms"] = wall / d;
         state.counters["library_ms"] = library / d;
         state.counters["outside_ms"] = (total - library) / d;
         state.counters["floor_ms"] = floor / d;
@@ -190,24 +229,27 @@ void BM_ProcessFrame_DepthIrRgb(benchmark::State& state)
 
     Timings t;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        const auto w0 = Clock::now();
+        const double t0 = ThreadCpuMs();
         s.control->ProcessFrameData(kDevice, record);
-        auto t1 = Clock::now();
+        const double t1 = ThreadCpuMs();
+        const auto w1 = Clock::now();
         GetDepthColor(kDevice, int(n), depth, colours.data());
         GetDepthPointCloud(kDevice, kDepthW, kDepthH, depth, points.data(), false);
-        auto t2 = Clock::now();
+        const double t2 = ThreadCpuMs();
         CopyFloor(floor);
-        auto t3 = Clock::now();
+        const double t3 = ThreadCpuMs();
         cv::cvtColor(
             cv::Mat(kColourH, kColourW, CV_8UC2, const_cast<uint8_t*>(frame.At(HV_FRAME_COLOR))),
             cv::Mat(kColourH, kColourW, CV_8UC3, cvtOut.data()), cv::COLOR_YUV2RGB_YUYV);
-        auto t4 = Clock::now();
-        t.total += Ms(t1 - t0);
-        t.library += Ms(t2 - t1);
-        t.floor += Ms(t3 - t2);
-        t.cvt += Ms(t4 - t3);
+        const double t4 = ThreadCpuMs();
+        t.total += t1 - t0;
+        t.wall += Ms(w1 - w0);
+        t.library += t2 - t1;
+        t.floor += t3 - t2;
+        t.cvt += t4 - t3;
         ++t.n;
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime((t1 - t0) * 1e-3);
     }
     t.Report(state);
     s.control->UnregisterObserver(kDevice, OBSERVER_DEPTH_IMAGE, &observer);
@@ -240,21 +282,24 @@ void BM_ProcessFrame_Rgbd(benchmark::State& state)
 
     Timings t;
     for (auto _ : state) {
-        auto t0 = Clock::now();
+        const auto w0 = Clock::now();
+        const double t0 = ThreadCpuMs();
         s.control->ProcessFrameData(kDevice, record);
-        auto t1 = Clock::now();
+        const double t1 = ThreadCpuMs();
+        const auto w1 = Clock::now();
         GetRGBD(kDevice, kDepthW, kDepthH, depth, kColourW, kColourH, frame.At(HV_FRAME_COLOR),
             outW, outH, aligned.data(), alignedRgb.data(), true);
         GetDepthPointCloud(kDevice, outW, outH, aligned.data(), points.data(), false);
         GetDepthColor(kDevice, int(n), aligned.data(), depthColour.data());
-        auto t2 = Clock::now();
+        const double t2 = ThreadCpuMs();
         CopyFloor(floor);
-        auto t3 = Clock::now();
-        t.total += Ms(t1 - t0);
-        t.library += Ms(t2 - t1);
-        t.floor += Ms(t3 - t2);
+        const double t3 = ThreadCpuMs();
+        t.total += t1 - t0;
+        t.wall += Ms(w1 - w0);
+        t.library += t2 - t1;
+        t.floor += t3 - t2;
         ++t.n;
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime((t1 - t0) * 1e-3);
     }
     t.Report(state);
     s.control->UnregisterObserver(kDevice, OBSERVER_RGBD_IMAGE, &observer);
@@ -325,9 +370,11 @@ void BM_SaveRequest(benchmark::State& state)
         return list;
     };
 
-    double wall = 0, single = 0, pool = 0;
-    int64_t runs = 0, lost = 0;
-    for (auto _ : state) {
+    int64_t lost = 0;
+    std::vector<double> wall, single, singleCpu, pool;
+    // The request: ten frames through ProcessFrameData with the request active, until the pool
+    // has written every file.
+    const auto request = [&] {
         QDir(out.path()).removeRecursively();
         QDir().mkpath(out.path());
         const auto t0 = Clock::now();
@@ -336,44 +383,58 @@ void BM_SaveRequest(benchmark::State& state)
             s.control->ProcessFrameData(kDevice, record);
         while (s.control->IsSaving(0))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const auto t1 = Clock::now();
+        wall.push_back(Ms(Clock::now() - t0));
         lost += 60 - CountFiles(out.path());
-
-        // References on the same files: one thread, then a fresh four-thread pool alone.
+    };
+    // The same 60 files written by this thread alone.
+    const auto oneWriter = [&] {
         QTemporaryDir refDir;
         std::vector<FrameSaveRecord> list = records(refDir.path() + "/single");
-        const auto t2 = Clock::now();
+        const double c0 = ThreadCpuMs();
+        const auto t0 = Clock::now();
         for (FrameSaveRecord& r : list)
             saveFrameItem(r);
-        const auto t3 = Clock::now();
-        list = records(refDir.path() + "/pool");
-        double poolMs = 0;
+        single.push_back(Ms(Clock::now() - t0));
+        singleCpu.push_back(ThreadCpuMs() - c0);
+        lost += 60 - CountFiles(refDir.path() + "/single");
+    };
+    // The same files through a fresh four-thread pool alone.
+    const auto poolOnly = [&] {
+        QTemporaryDir refDir;
+        std::vector<FrameSaveRecord> list = records(refDir.path() + "/pool");
         {
             ThreadPool<FrameSaveTask> writers(4);
-            const auto t4 = Clock::now();
+            const auto t0 = Clock::now();
             for (FrameSaveRecord& r : list)
                 writers.Append(new FrameSaveTask(std::move(r)));
             while (writers.Pending() > 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
-            poolMs = Ms(Clock::now() - t4);
+            pool.push_back(Ms(Clock::now() - t0));
         }
         lost += 60 - CountFiles(refDir.path() + "/pool");
-        wall += Ms(t1 - t0);
-        single += Ms(t3 - t2);
-        pool += poolMs;
-        ++runs;
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    };
+    const std::function<void()> jobs[3] = {request, oneWriter, poolOnly};
+    int64_t round = 0;
+    for (auto _ : state) {
+        // A rotating order: each job runs first, second and third across three iterations.
+        for (int k = 0; k < 3; ++k)
+            jobs[(round + k) % 3]();
+        ++round;
+        state.SetIterationTime(wall.back() * 1e-3);
     }
-    state.counters["request_wall_ms"] = wall / double(runs);
-    state.counters["single_thread_ms"] = single / double(runs);
-    state.counters["pool_wall_ms"] = pool / double(runs);
-    state.counters["efficiency_request"] = single / (4.0 * wall);
-    state.counters["efficiency_pool"] = single / (4.0 * pool);
+    const double wallMs = Median(wall), singleMs = Median(single), poolMs = Median(pool);
+    state.counters["request_wall_ms"] = wallMs;
+    state.counters["single_thread_ms"] = singleMs;
+    state.counters["single_thread_cpu_ms"] = Median(singleCpu);
+    state.counters["pool_wall_ms"] = poolMs;
+    state.counters["efficiency_request"] = singleMs / (4.0 * wallMs);
+    state.counters["efficiency_pool"] = singleMs / (4.0 * poolMs);
     state.counters["files_lost"] = double(lost);
     s.control->UnregisterObserver(kDevice, OBSERVER_IR, &observer);
     s.control->SetSaveConfigurationDir(QString());
 }
 BENCHMARK(BM_SaveRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 
 // All four default devices streaming their richest stream type at 30 fps, with every view of
 // that stream open, for 20 s. Each camera's frames are handed to the library by a pacing thread
@@ -487,6 +548,125 @@ void BM_EndToEnd(benchmark::State& state)
 }
 BENCHMARK(BM_EndToEnd)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// CPU time of every thread of this process, by thread id: its name and nanoseconds on a CPU
+// (schedstat, nanosecond resolution).
+struct ThreadCpu {
+    std::string name;
+    double ms = 0;
+};
+
+std::map<int, ThreadCpu> ReadThreadCpu()
+{
+    std::map<int, ThreadCpu> threads;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir)
+        return threads;
+    while (dirent* e = readdir(dir)) {
+        const int tid = std::atoi(e->d_name);
+        if (tid <= 0)
+            continue;
+        const std::string base = std::string("/proc/self/task/") + e->d_name;
+        ThreadCpu t;
+        std::ifstream comm(base + "/comm");
+        std::getline(comm, t.name);
+        std::ifstream schedstat(base + "/schedstat");
+        double ns = 0;
+        if (schedstat >> ns)
+            t.ms = ns * 1e-6;
+        threads[tid] = t;
+    }
+    closedir(dir);
+    return threads;
+}
+
+// The four default devices rendering their own frames at 30 fps (colour devices: depth and IR
+// 640x480 with the default filters, colour 1920x1080), each on its richest stream type with every
+// view of that stream registered, for 15 s after 2 s to settle. Reported per device: the producer
+// thread's CPU time as a share of one core (producer_pct_<id>) and frames produced; for the whole
+// process its CPU share (process_pct, all threads: producers, acquisition, the rest).
+void BM_StreamingCameras(benchmark::State& state)
+{
+    Setup& s = Setup::Get();
+    s.control->StopStreaming(kDevice);
+    HVSim_SetManualFrames(kDevice, false);
+    struct Stream {
+        uint32_t id;
+        StreamType type;
+        std::vector<ObserverType> views;
+    };
+    const std::vector<Stream> streams = {
+        {263, STREAM_DEPTHIRRGB,
+            {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB}},
+        {257, STREAM_DEPTHIRRGB,
+            {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB}},
+        {261, STREAM_DEPTHIR, {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR}},
+        {268, STREAM_RGBDAI, {OBSERVER_RGB_AI, OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD}},
+    };
+    std::map<uint32_t, NullObserver> observers;
+    for (const Stream& st : streams) {
+        s.control->OpenDevice(st.id);
+        HVSim_SetManualFrames(st.id, false);
+        ResolutionInfo depthRes{kDepthW, kDepthH, 2};
+        ResolutionInfo colourRes{kColourW, kColourH, 4};
+        s.control->SetFrameResolution(st.id, RESOLUTION_KIND_DEPTH, &depthRes);
+        s.control->SetFrameResolution(st.id, RESOLUTION_KIND_RGB, &colourRes);
+        for (ObserverType v : st.views)
+            s.control->RegisterObserver(st.id, v, &observers[st.id]);
+    }
+    constexpr double kWindowMs = 15000;
+    std::map<uint32_t, double> producerPct;
+    std::map<uint32_t, int64_t> produced;
+    std::vector<double> allProducers;
+    double processPct = 0;
+    for (auto _ : state) {
+        for (const Stream& st : streams)
+            s.control->StartStreaming(st.id, st.type);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::map<uint32_t, uint64_t> producedAt;
+        for (const Stream& st : streams)
+            producedAt[st.id] = HVSim_FramesProduced(st.id);
+        const std::map<int, ThreadCpu> before = ReadThreadCpu();
+        const double process0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        const auto w0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(int(kWindowMs)));
+        const std::map<int, ThreadCpu> after = ReadThreadCpu();
+        const double windowMs = Ms(Clock::now() - w0);
+        processPct = (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - process0) / windowMs * 100.0;
+        for (const Stream& st : streams) {
+            produced[st.id] = int64_t(HVSim_FramesProduced(st.id) - producedAt[st.id]);
+            const std::string name = "hv-prod-" + std::to_string(st.id);
+            for (const auto& [tid, t] : after) {
+                const auto was = before.find(tid);
+                if (t.name == name && was != before.end())
+                    producerPct[st.id] = (t.ms - was->second.ms) / windowMs * 100.0;
+            }
+        }
+        // Every producer thread, also where the library names them alike: ascending shares.
+        allProducers.clear();
+        for (const auto& [tid, t] : after) {
+            const auto was = before.find(tid);
+            if (t.name.rfind("hv-prod", 0) == 0 && was != before.end())
+                allProducers.push_back((t.ms - was->second.ms) / windowMs * 100.0);
+        }
+        std::sort(allProducers.begin(), allProducers.end());
+        for (const Stream& st : streams)
+            s.control->StopStreaming(st.id);
+    }
+    for (std::size_t k = 0; k < allProducers.size(); ++k)
+        state.counters["producer_pct_rank" + std::to_string(k + 1)] = allProducers[k];
+    for (const Stream& st : streams) {
+        const std::string id = std::to_string(st.id);
+        if (producerPct.count(st.id))
+            state.counters["producer_pct_" + id] = producerPct[st.id];
+        state.counters["produced_" + id] = double(produced[st.id]);
+        for (ObserverType v : st.views)
+            s.control->UnregisterObserver(st.id, v, &observers[st.id]);
+    }
+    state.counters["process_pct"] = processPct;
+    HVSim_SetManualFrames(kDevice, true);
+}
+BENCHMARK(BM_StreamingCameras)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 void DropDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (type != QtDebugMsg)
@@ -499,6 +679,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(DropDebug); // the per-frame timing lines
+    // Every OpenCV routine runs on its caller's thread, so thread CPU times are whole costs.
+    cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

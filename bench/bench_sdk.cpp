@@ -1,9 +1,14 @@
-// The camera model's per-frame work against its references, all single-threaded and on the same
-// data: the memcpy of the bytes the job must read and write (the floor) and OpenCV's routine for
-// the same job. Each model benchmark also re-times itself and its references interleaved after its
-// main loop and reports the ratios as counters, so the ratios hold on a noisy machine:
-//   x_floor  model time / floor time          (1.0 would be as fast as copying the bytes)
-//   x_opencv OpenCV time / model time         (speed-up over the OpenCV route)
+// The camera model's per-frame work against its references, all on one thread and on the same
+// data and sizes: the memcpy of the bytes the job must read and write (the floor) and OpenCV's
+// routine for the same job. OpenCV is pinned to one thread (cv::setNumThreads(1)), so the CPU
+// time of the benchmark thread is the whole cost of every job. Each model benchmark re-times
+// itself and its references interleaved after its main loop (medians of seven rounds) and
+// reports, from the thread's CPU clock:
+//   model_ms, floor_ms, opencv_ms ...   CPU time per call (model_wall_ms: wall time per call)
+//   x_floor   model / floor             (1.0 would be as fast as copying the bytes)
+//   x_opencv  OpenCV / model            (speed-up over the OpenCV route)
+// glibc is told to keep freed memory (mallopt), so a reference that allocates temporaries per
+// call (registerDepth does) pays for the allocation, not for page faults on fresh memory.
 // Run from a Release build: bench_sdk [--benchmark_filter=...]
 #include "HalvorenSDK.h"
 #include "SimModel.h"
@@ -14,10 +19,14 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/rgbd.hpp>
 
+#include <malloc.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 using hvsim::CameraOptics;
@@ -72,6 +81,19 @@ cv::Mat DistCoeffs(const Intrinsics& in)
     return (cv::Mat_<double>(1, 4) << in.k1, in.k2, 0, 0);
 }
 
+// The intrinsics of an image resampled (nearest, centre-aligned) to w x h.
+Intrinsics Scaled(Intrinsics in, int w, int h)
+{
+    const double sx = double(in.width) / w, sy = double(in.height) / h;
+    in.fx /= sx;
+    in.fy /= sy;
+    in.cx = (in.cx + 0.5) / sx - 0.5;
+    in.cy = (in.cy + 0.5) / sy - 0.5;
+    in.width = w;
+    in.height = h;
+    return in;
+}
+
 // The floor of a job that reads `in` bytes and writes `out` bytes.
 struct CopyFloor {
     std::vector<uint8_t> src, dst;
@@ -90,41 +112,74 @@ struct CopyFloor {
     }
 };
 
-// Seconds per call, the median of interleaved batches of all the jobs given.
-std::vector<double> Interleaved(const std::vector<std::function<void()>>& jobs, int reps)
+double ThreadCpuSeconds()
 {
-    std::vector<std::vector<double>> samples(jobs.size());
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Seconds per call of each job: medians of interleaved batches, CPU time of this thread and wall
+// time.
+struct JobTimes {
+    std::vector<double> cpu, wall;
+};
+
+JobTimes Interleaved(const std::vector<std::function<void()>>& jobs, int reps)
+{
+    std::vector<std::vector<double>> cpu(jobs.size()), wall(jobs.size());
+    for (const auto& job : jobs)
+        job();   // warm: tables, caches and the allocator's free lists
     for (int batch = 0; batch < 7; ++batch) {
         for (std::size_t j = 0; j < jobs.size(); ++j) {
+            const double c0 = ThreadCpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             for (int r = 0; r < reps; ++r)
                 jobs[j]();
             const auto t1 = std::chrono::steady_clock::now();
-            samples[j].push_back(std::chrono::duration<double>(t1 - t0).count() / reps);
+            cpu[j].push_back((ThreadCpuSeconds() - c0) / reps);
+            wall[j].push_back(std::chrono::duration<double>(t1 - t0).count() / reps);
         }
     }
-    std::vector<double> median;
-    for (auto& s : samples) {
-        std::sort(s.begin(), s.end());
-        median.push_back(s[s.size() / 2]);
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    JobTimes t;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        t.cpu.push_back(median(cpu[j]));
+        t.wall.push_back(median(wall[j]));
     }
-    return median;
+    return t;
+}
+
+// A named reference of a model benchmark; its ratio is reported as x_<name> (reference / model).
+struct Reference {
+    std::string name;
+    std::function<void()> job;
+};
+
+void Ratios(benchmark::State& state, const std::function<void()>& model,
+            const std::function<void()>& floor, const std::vector<Reference>& references, int reps)
+{
+    std::vector<std::function<void()>> jobs{model, floor};
+    for (const Reference& r : references)
+        jobs.push_back(r.job);
+    const JobTimes t = Interleaved(jobs, reps);
+    state.counters["model_ms"] = t.cpu[0] * 1e3;
+    state.counters["model_wall_ms"] = t.wall[0] * 1e3;
+    state.counters["floor_ms"] = t.cpu[1] * 1e3;
+    state.counters["x_floor"] = t.cpu[0] / t.cpu[1];
+    for (std::size_t k = 0; k < references.size(); ++k) {
+        state.counters[references[k].name + "_ms"] = t.cpu[k + 2] * 1e3;
+        state.counters["x_" + references[k].name] = t.cpu[k + 2] / t.cpu[0];
+    }
 }
 
 void Ratios(benchmark::State& state, const std::function<void()>& model,
             const std::function<void()>& floor, const std::function<void()>& opencv, int reps)
 {
-    std::vector<std::function<void()>> jobs{model, floor};
-    if (opencv)
-        jobs.push_back(opencv);
-    const std::vector<double> t = Interleaved(jobs, reps);
-    state.counters["model_ms"] = t[0] * 1e3;
-    state.counters["floor_ms"] = t[1] * 1e3;
-    state.counters["x_floor"] = t[0] / t[1];
-    if (opencv) {
-        state.counters["opencv_ms"] = t[2] * 1e3;
-        state.counters["x_opencv"] = t[2] / t[0];
-    }
+    Ratios(state, model, floor, {{"opencv", opencv}}, reps);
 }
 
 int RepsFor(std::size_t pixels)
@@ -227,16 +282,25 @@ void BM_Undistort(benchmark::State& state)
     for (auto _ : state)
         model();
     const Intrinsics in = camera.Optics().Depth(w, h);
-    cv::Mat mapX, mapY, dst;
+    // OpenCV's two map formats: float maps (the same table as ours) and its fixed-point maps
+    // (CV_16SC2, its fast path, which truncates instead of rounding).
+    cv::Mat mapX, mapY, fixedXy, fixedFrac, dst;
     cv::initUndistortRectifyMap(CameraMatrix(in), DistCoeffs(in), cv::noArray(), CameraMatrix(in),
                                 cv::Size(w, h), CV_32FC1, mapX, mapY);
+    cv::initUndistortRectifyMap(CameraMatrix(in), DistCoeffs(in), cv::noArray(), CameraMatrix(in),
+                                cv::Size(w, h), CV_16SC2, fixedXy, fixedFrac);
     const cv::Mat src(h, w, CV_16UC1, const_cast<uint16_t*>(d.depth.data()));
     CopyFloor floor(d.depth.size() * 2, out.size() * 2);
     Ratios(state, model, std::ref(floor),
-           [&] {
-               cv::remap(src, dst, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
-               benchmark::DoNotOptimize(dst.data);
-           },
+           {{"opencv_float", [&] {
+                 cv::remap(src, dst, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
+                 benchmark::DoNotOptimize(dst.data);
+             }},
+            {"opencv_16sc2", [&] {
+                 cv::remap(src, dst, fixedXy, cv::noArray(), cv::INTER_NEAREST,
+                           cv::BORDER_CONSTANT, 0);
+                 benchmark::DoNotOptimize(dst.data);
+             }}},
            RepsFor(d.depth.size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.depth.size()) * 4);
 }
@@ -245,8 +309,15 @@ BENCHMARK(BM_Undistort)->ArgNames({"w", "h"})->Args({640, 480})->Args({1920, 108
 
 // --- RGB-D fusion ----------------------------------------------------------------------------------
 
-// Depth 640x480 into colour cw x ch, output ow x oh; depth-to-RGB against cv::rgbd::registerDepth
-// (depth only, no colour work) on the same input.
+// Depth 640x480 into colour cw x ch, output ow x oh, depth to RGB. The references make the same
+// output at the same size from the same input:
+//   reg_nodist  cv::rgbd::registerDepth without a distortion model (depth only; ours distorts),
+//               into the output's image plane; for an output k >= 2 times the depth image's
+//               size, into that plane scaled down by k (1920x1080: 960x540), then a nearest
+//               upscale
+//   reg_dist    the same with the colour camera's distortion
+//   same_work   reg_nodist plus the colour image converted (and resampled) to the output, which
+//               GetRGBD also delivers
 void BM_RgbdDepthToRgb(benchmark::State& state)
 {
     const int dw = 640, dh = 480;
@@ -266,46 +337,59 @@ void BM_RgbdDepthToRgb(benchmark::State& state)
         model();
 
     const CameraOptics& o = camera.Optics();
-    const Intrinsics color = o.Color(cw, ch);
     cv::Matx44d rt = cv::Matx44d::eye();
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             rt(i, j) = o.rotation[i * 3 + j];
         rt(i, 3) = o.translation[i] / 1000.0;   // registerDepth works in metres
     }
+    // The registration plane: the output, or for an output k >= 2 times the depth image's size
+    // the output scaled down by k, upscaled afterwards (registerDepth needs a plane at least as
+    // large as the depth image: it fills a plane-sized table from the depth pixels).
+    const int k = std::max(1, std::min(ow / dw, oh / dh));
+    const bool upscale = k > 1;
+    const int rw = ow / k, rh = oh / k;
+    const Intrinsics plane = Scaled(o.Color(cw, ch), rw, rh);
     const cv::Mat depth(dh, dw, CV_16UC1, const_cast<uint16_t*>(d.depth.data()));
-    const cv::Mat Kd(CameraMatrix(o.Depth(dw, dh))), Kc(CameraMatrix(color)),
-        distC = DistCoeffs(color);
-    cv::Mat registered;
+    const cv::Mat Kd(CameraMatrix(o.Depth(dw, dh))), Kp(CameraMatrix(plane));
+    const cv::Mat dist = DistCoeffs(plane), noDist = cv::Mat::zeros(1, 4, CV_64F);
+    cv::Mat registered, upscaled, rgb, rgbOut;
+    const auto registration = [&](const cv::Mat& coefficients) {
+        cv::rgbd::registerDepth(Kd, Kp, coefficients, rt, depth, cv::Size(rw, rh), registered,
+                                false);
+        if (upscale)
+            cv::resize(registered, upscaled, cv::Size(ow, oh), 0, 0, cv::INTER_NEAREST);
+        benchmark::DoNotOptimize(registered.data);
+    };
+    const auto colour = [&] {
+        const cv::Mat src(ch, cw, CV_8UC2, const_cast<uint8_t*>(yuyv.data()));
+        if (cw == ow && ch == oh) {
+            cv::cvtColor(src, rgbOut, cv::COLOR_YUV2RGB_YUYV);
+        } else {
+            cv::cvtColor(src, rgb, cv::COLOR_YUV2RGB_YUYV);
+            cv::resize(rgb, rgbOut, cv::Size(ow, oh), 0, 0, cv::INTER_NEAREST);
+        }
+        benchmark::DoNotOptimize(rgbOut.data);
+    };
     CopyFloor floor(d.depth.size() * 2 + yuyv.size(), outDepth.size() * 2 + outRgb.size());
     Ratios(state, model, std::ref(floor),
-           [&] {
-               cv::rgbd::registerDepth(Kd, Kc, distC, rt, depth, cv::Size(cw, ch), registered,
-                                       false);
-               benchmark::DoNotOptimize(registered.data);
-           },
-           3);
-    // registerDepth is far faster without a distortion model; that is the stricter reference.
-    const cv::Mat noDist = cv::Mat::zeros(1, 4, CV_64F);
-    const std::vector<double> t = Interleaved(
-        {model,
-         [&] {
-             cv::rgbd::registerDepth(Kd, Kc, noDist, rt, depth, cv::Size(cw, ch), registered,
-                                     false);
-             benchmark::DoNotOptimize(registered.data);
-         }},
-        3);
-    state.counters["opencv_nodist_ms"] = t[1] * 1e3;
-    state.counters["x_opencv_nodist"] = t[1] / t[0];
+           {{"reg_nodist", [&] { registration(noDist); }},
+            {"reg_dist", [&] { registration(dist); }},
+            {"same_work", [&] {
+                 registration(noDist);
+                 colour();
+             }},
+            {"colour_only", colour}},
+           10);
     state.counters["filled"] =
         double(std::count_if(outDepth.begin(), outDepth.end(), [](uint16_t v) { return v; })) /
         double(outDepth.size());
 }
 BENCHMARK(BM_RgbdDepthToRgb)
     ->ArgNames({"cw", "ch", "ow", "oh"})
+    ->Args({640, 480, 640, 480})
     ->Args({1920, 1080, 1920, 1080})
     ->Args({1920, 1080, 640, 480})
-    ->Args({640, 480, 640, 480})
     ->Unit(benchmark::kMillisecond);
 
 void BM_RgbdColorToDepth(benchmark::State& state)
@@ -325,25 +409,6 @@ void BM_RgbdColorToDepth(benchmark::State& state)
 }
 BENCHMARK(BM_RgbdColorToDepth)->ArgNames({"cw", "ch"})->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
-
-void BM_OpenCvRegisterDepth(benchmark::State& state)
-{
-    const int dw = 640, dh = 480, cw = 1920, ch = 1080;
-    const SceneData& d = Depth(dw, dh);
-    const CameraOptics o;
-    cv::Matx44d rt = cv::Matx44d::eye();
-    for (int i = 0; i < 3; ++i)
-        rt(i, 3) = o.translation[i] / 1000.0;
-    const cv::Mat depth(dh, dw, CV_16UC1, const_cast<uint16_t*>(d.depth.data()));
-    const Intrinsics color = o.Color(cw, ch);
-    cv::Mat registered;
-    for (auto _ : state) {
-        cv::rgbd::registerDepth(CameraMatrix(o.Depth(dw, dh)), CameraMatrix(color),
-                                DistCoeffs(color), rt, depth, cv::Size(cw, ch), registered, false);
-        benchmark::DoNotOptimize(registered.data);
-    }
-}
-BENCHMARK(BM_OpenCvRegisterDepth)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCvYuyvToRgb(benchmark::State& state)
 {
@@ -388,7 +453,10 @@ BENCHMARK(BM_ExportPointCloud)->Unit(benchmark::kMicrosecond);
 // --- One device at 30 fps ---------------------------------------------------------------------------
 
 // One frame set of a streaming device: depth and IR 640x480 through the default filter chain (or
-// none) and colour 1920x1080. core_pct_30fps is the share of one core at 30 frame sets a second.
+// none) and colour 1920x1080, back to back on a warm core. core_pct_30fps is the share of one
+// core at 30 frame sets a second, from the thread's CPU time. This is a lower bound: a producer
+// among four streaming cameras pays for cold caches and a shared core (the pipeline benchmark's
+// BM_StreamingCameras measures that).
 void BM_DeviceFrameSet(benchmark::State& state)
 {
     const bool filters = state.range(0) != 0;
@@ -405,20 +473,19 @@ void BM_DeviceFrameSet(benchmark::State& state)
     uint64_t frame = 1;
     double seconds = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ThreadCpuSeconds();
         const double t = double(frame) / 30.0;
         camera.RenderDepthIr(t, frame, 640, 480, s, depth.data(), ir.data());
         camera.RenderColorYuyv(t, frame, 1920, 1080, s, yuyv.data());
         ++frame;
         benchmark::DoNotOptimize(yuyv.data());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds += ThreadCpuSeconds() - c0;
     }
     const double ms = seconds * 1e3 / double(state.iterations());
-    state.counters["ms_per_set"] = ms;
+    state.counters["cpu_ms_per_set"] = ms;
     state.counters["core_pct_30fps"] = ms * 30.0 / 10.0;   // ms per second / 1000 * 100
 }
-BENCHMARK(BM_DeviceFrameSet)->ArgNames({"filters"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_DeviceFrameSet)->ArgNames({"filters"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Parts of the frame set, to see where its time goes.
 void BM_DeviceFramePart(benchmark::State& state)
@@ -464,8 +531,13 @@ BENCHMARK(BM_FilterChain)->ArgNames({"type"})->Arg(HV_FILTER_AMPLITUDE)->Arg(HV_
 
 int main(int argc, char** argv)
 {
-    // Every figure is single-threaded, OpenCV's routines included.
+    // Every figure is single-threaded, OpenCV's routines included, so the thread's CPU time is
+    // the whole cost.
     cv::setNumThreads(1);
+    // Freed memory stays with the process: OpenCV's per-call temporaries are reused instead of
+    // being faulted in afresh on every call.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace hvsim {
@@ -294,7 +295,10 @@ void Device::Shutdown()
 void Device::ProducerLoop(StreamSession session)
 {
 #if defined(__linux__)
-    pthread_setname_np(pthread_self(), "hv-producer");
+    // "hv-prod-<id>": profilers and the pipeline benchmark tell the devices' producers apart.
+    char name[16];
+    std::snprintf(name, sizeof name, "hv-prod-%u", unsigned(desc.id));
+    pthread_setname_np(pthread_self(), name);
 #endif
     Library& lib = Library::Instance();
     RenderSettings settings;

@@ -51,11 +51,12 @@ void Median(int width, int height, uint16_t* depth, int kernel, int iterations,
 }
 
 // Drops samples whose return was too weak to trust.
-void Amplitude(std::size_t n, uint16_t* depth, const uint16_t* ir, int threshold)
+void Amplitude(std::size_t n, uint16_t* __restrict depth, const uint16_t* __restrict ir,
+               int threshold)
 {
+    // A select rather than a branch, so that it vectorises.
     for (std::size_t i = 0; i < n; ++i)
-        if (ir[i] < threshold)
-            depth[i] = 0;
+        depth[i] = ir[i] < threshold ? uint16_t(0) : depth[i];
 }
 
 // Drops every sample next to a depth jump larger than the threshold: flying pixels sit on such
@@ -169,23 +170,25 @@ void Time(int width, int height, uint16_t* depth, int frames, TimeHistory* h)
         h->sum.assign(n, 0);
         h->count.assign(n, 0);
     }
-    uint16_t* slot = &h->ring[n * h->head];
-    uint32_t* sum = h->sum.data();
-    uint8_t* count = h->count.data();
-    if (h->filled == frames) {
-        for (std::size_t i = 0; i < n; ++i) {
-            sum[i] -= slot[i];
-            count[i] -= slot[i] != 0;
-        }
-    }
-    static const float inverse[11] = {0.f,       1.f,       1.f / 2, 1.f / 3, 1.f / 4, 1.f / 5,
-                                      1.f / 6,   1.f / 7,   1.f / 8, 1.f / 9, 1.f / 10};
+    uint16_t* __restrict slot = &h->ring[n * h->head];
+    uint32_t* __restrict sum = h->sum.data();
+    uint8_t* __restrict count = h->count.data();
+    // Once the ring is full, the slot about to be overwritten leaves the sums in the same pass.
+    const uint16_t leaving = h->filled == frames ? 0xFFFF : 0;
+    // The mean is sum * (1 / count) in single precision, with the reciprocal computed (it equals
+    // 1.f / count exactly) and the result masked rather than branched on, so that the loop
+    // vectorises. A pixel without a sample now has d == 0 and is masked to 0.
     for (std::size_t i = 0; i < n; ++i) {
         const uint16_t d = depth[i];
+        const uint16_t gone = slot[i] & leaving;
         slot[i] = d;
-        sum[i] += d;
-        count[i] += d != 0;
-        depth[i] = d ? uint16_t(float(sum[i]) * inverse[count[i]] + 0.5f) : 0;
+        const uint32_t s = sum[i] - gone + d;
+        const int32_t c = count[i] - (gone != 0) + (d != 0);
+        sum[i] = s;
+        count[i] = uint8_t(c);
+        const float inverse = 1.0f / float(c > 0 ? c : 1);
+        const int32_t mean = int32_t(float(int32_t(s)) * inverse + 0.5f);
+        depth[i] = uint16_t(mean & -int32_t(d != 0));
     }
     h->head = (h->head + 1) % frames;
     h->filled = std::min(frames, h->filled + 1);

@@ -147,6 +147,13 @@ Library& Library::Instance()
     return library;
 }
 
+namespace {
+// A camera library outlives its clients, as a loaded library does: built while this library is
+// loaded, the instance is destroyed only after every static object of the program that was made
+// later, such as a client's singleton that unregisters its observer in its destructor.
+const bool g_instanceBuiltAtLoad = (Library::Instance(), true);
+}  // namespace
+
 Library::Library() : m_epoch(std::chrono::steady_clock::now())
 {
     for (const HvSimDeviceDesc& desc : DefaultDevices())

@@ -18,7 +18,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Amplitude of a white Lambertian surface at 1 mm per microsecond of integration: the wall
 // (reflectivity 0.8) reads about 400 at 2 m with 1000 us, the range the IR view expects.
 constexpr double kAmplitudeGain = 2.0e6;
-constexpr float kMaxAmplitude = 4095.0f;
+constexpr int32_t kMaxAmplitudeLevel = 4095;
 
 enum Surface : uint8_t { kWall = 1, kFloor = 2, kBox = 3, kBall = 4 };
 
@@ -305,6 +305,13 @@ void BuildDepthBackground(const Scene& s, const CameraPose& pose, const RayTable
     }
 }
 
+constexpr unsigned kTestBall = 1, kTestBox = 2;
+
+inline bool Inside(const PixelRect& r, int x, int y)
+{
+    return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+}
+
 // Ray caster of the two moving objects in single precision, for the per-frame passes of both
 // cameras: everything that does not depend on the ray is prepared once per frame.
 class ObjectCaster {
@@ -354,8 +361,10 @@ public:
     }
 
     // Nearest object along d: ray parameter, unit normal and which object; false when it misses
-    // both.
-    bool Trace(const float d[3], float* tHit, float n[3], Surface* surface) const
+    // both. A ray outside an object's screen rectangle cannot hit it, so the caller leaves that
+    // object's test out (`objects`: kTestBall | kTestBox).
+    bool Trace(const float d[3], float* tHit, float n[3], Surface* surface,
+               unsigned objects = kTestBall | kTestBox) const
     {
         const float a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         float best = 3.0e38f;
@@ -363,7 +372,7 @@ public:
         // Ball.
         const float b = m_oc[0] * d[0] + m_oc[1] * d[1] + m_oc[2] * d[2];
         const float disc = b * b - a * m_ocLen;
-        if (disc > 0) {
+        if ((objects & kTestBall) && disc > 0) {
             const float t = (-b - std::sqrt(disc)) / a;
             if (t > 0) {
                 best = t;
@@ -372,6 +381,10 @@ public:
                 *surface = kBall;
                 hit = true;
             }
+        }
+        if (!(objects & kTestBox)) {
+            *tHit = best;
+            return hit;
         }
         // Box: slab test in its own frame.
         const float ld[3] = {m_cos * d[0] - m_sin * d[2], d[1], m_sin * d[0] + m_cos * d[2]};
@@ -403,12 +416,12 @@ public:
     }
 
     // The YUYV pair of the object seen along normalised ray (x, y); false when it misses both.
-    bool Cast(float x, float y, uint8_t* pair) const
+    bool Cast(float x, float y, uint8_t* pair, unsigned objects) const
     {
         float d[3], n[3], t;
         Surface surface;
         Direction(x, y, d);
-        if (!Trace(d, &t, n, &surface))
+        if (!Trace(d, &t, n, &surface, objects))
             return false;
         const float a = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         const float* albedo = surface == kBall ? m_ballRgb : m_boxRgb;
@@ -493,14 +506,20 @@ void SimCamera::RenderDepthIr(double t, uint64_t frameIndex, int width, int heig
                   : r;
         any = true;
         // Objects are always nearer than the wall and above the floor, so a hit replaces the
-        // background outright.
+        // background outright. A pixel of both rectangles is cast once, with the box's; each
+        // ray tests only the objects whose rectangles hold it.
+        const bool second = &r == &rects[1];
         for (int y = r.y0; y < r.y1; ++y) {
             for (int x = r.x0; x < r.x1; ++x) {
+                const bool inBox = Inside(rects[0], x, y), inBall = Inside(rects[1], x, y);
+                if (second && inBox)
+                    continue;
                 const std::size_t i = std::size_t(y) * width + x;
                 float d[3], n[3], t;
                 Surface surface;
                 caster.Direction(rays->xy[2 * i], rays->xy[2 * i + 1], d);
-                if (!caster.Trace(d, &t, n, &surface))
+                if (!caster.Trace(d, &t, n, &surface,
+                                  (inBall ? kTestBall : 0u) | (inBox ? kTestBox : 0u)))
                     continue;
                 const float len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
                 const float range2 = t * t * len2;
@@ -589,12 +608,15 @@ void SimCamera::RenderDepthIr(double t, uint64_t frameIndex, int width, int heig
         const float* __restrict ampSigma = &st.ampSigma[base];
         uint16_t* __restrict d = rowD.data();
         uint16_t* __restrict a = rowI.data();
+        // Every value is rounded and then selected or clamped in integers, with no branch and no
+        // float comparison to speculate, so that the loop vectorises. The values stay far inside
+        // the int32 range, and rounding before the clamp gives what clamping first would.
         for (int x = 0; x < width; ++x) {
             const float zn = z[x] + sigma[x] * noiseScale * g1[x];
-            const float an = std::min(kMaxAmplitude,
-                                      std::max(0.0f, amp[x] * integ + ampSigma[x] * ampNoiseScale * g2[x]));
-            d[x] = (zn >= lo && zn <= hi) ? uint16_t(zn + 0.5f) : uint16_t(0);
-            a[x] = uint16_t(an + 0.5f);
+            const float an = amp[x] * integ + ampSigma[x] * ampNoiseScale * g2[x];
+            const int32_t keep = int32_t(zn >= lo) & int32_t(zn <= hi);
+            d[x] = uint16_t(int32_t(zn + 0.5f) & -keep);
+            a[x] = uint16_t(std::min(kMaxAmplitudeLevel, std::max(0, int32_t(an + 0.5f))));
         }
         const int oy = settings.flip ? height - 1 - y : y;
         uint16_t* drow = depth + std::size_t(oy) * width;
@@ -687,8 +709,10 @@ void SimCamera::RenderColorYuyv(double t, uint64_t frameIndex, int width, int he
                     sy >= done.y0 - done.y0 % blockH && sy < done.y1)
                     continue;
                 const std::size_t i = std::size_t(sy) * width + sx;
+                const unsigned objects = (Inside(rects[1], sx, sy) ? kTestBall : 0u) |
+                                         (Inside(rects[0], sx, sy) ? kTestBox : 0u);
                 uint8_t pair[4];
-                if (!caster.Cast(rays->xy[2 * i], rays->xy[2 * i + 1], pair))
+                if (!caster.Cast(rays->xy[2 * i], rays->xy[2 * i + 1], pair, objects))
                     continue;
                 const int ox = mirror ? width - 2 - sx : sx;
                 for (int b = 0; b < blockH; ++b)
