@@ -1,127 +1,368 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
-<context>
-    <name>MainFrameClass</name>
-    <message>
-        <source>Tavirolumena Viewer</source>
-        <translation>Tavirolumena Viewer</translation>
-    </message>
-</context>
-<context>
-    <name>MainViewClass</name>
-    <message>
-        <source>MainView</source>
-        <translation>主视图</translation>
-    </message>
-</context>
-<context>
-    <name>MainFrame</name>
-    <message>
-        <source>Quit</source>
-        <translation>退出</translation>
-    </message>
-    <message>
-        <source>Are you sure to exit</source>
-        <translation>确定要退出吗？</translation>
-    </message>
-</context>
-<context>
-    <name>ControlBarClass</name>
-    <message>
-        <source>ControlBar</source>
-        <translation>设备栏</translation>
-    </message>
-    <message>
-        <source>DeviceList</source>
-        <translation>设备列表</translation>
-    </message>
-    <message>
-        <source>ParamSetting</source>
-        <translation>参数设置</translation>
-    </message>
-    <message>
-        <source>RefreshDeviceList</source>
-        <translation>刷新设备列表</translation>
-    </message>
-</context>
-<context>
-    <name>ControlBar</name>
-    <message>
-        <source>Info</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>警告</translation>
-    </message>
-    <message>
-        <source>Refreshing device list, please wait</source>
-        <translation>正在刷新设备列表，请稍候</translation>
-    </message>
-    <message>
-        <source>Please close the data stream before refreshing the device</source>
-        <translation>刷新设备前请先关闭数据流</translation>
-    </message>
-    <message>
-        <source>Please select a camera first</source>
-        <translation>请先选择一台相机</translation>
-    </message>
-    <message>
-        <source>Device removed</source>
-        <translation>设备已移除</translation>
-    </message>
-    <message>
-        <source>Please wait until the firmware update has finished</source>
-        <translation>请等待固件升级完成</translation>
-    </message>
-</context>
-<context>
-    <name>MicroDeviceCardWidgetClass</name>
-    <message>
-        <source>MicroDeviceCardWidget</source>
-        <translation>设备卡片</translation>
-    </message>
-</context>
-<context>
-    <name>ViewContainerWidgetClass</name>
-    <message>
-        <source>ViewContainerWidget</source>
-        <translation>视图容器</translation>
-    </message>
-    <message>
-        <source>SyncTime</source>
-        <translation>时间同步</translation>
-    </message>
-    <message>
-        <source>CurrentLanguage</source>
-        <translation>当前语言</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>中文</source>
-        <translation>中文</translation>
-    </message>
-    <message>
-        <source>日本語</source>
-        <translation>日本語</translation>
-    </message>
-</context>
-<context>
-    <name>ViewContainerWidget</name>
-    <message>
-        <source>Error</source>
-        <translation>错误</translation>
-    </message>
-    <message>
-        <source>Save data failed!</source>
-        <translation>保存数据失败！</translation>
-    </message>
-</context>
-<context>
+    <context>
+        <name>ControlBar</name>
+        <message>
+            <source>Info</source>
+            <translation>提示</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>警告</translation>
+        </message>
+        <message>
+            <source>Refreshing device list, please wait</source>
+            <translation>正在刷新设备列表，请稍候</translation>
+        </message>
+        <message>
+            <source>Please close the data stream before refreshing the device</source>
+            <translation>刷新设备前请先关闭数据流</translation>
+        </message>
+        <message>
+            <source>Please select a camera first</source>
+            <translation>请先选择一台相机</translation>
+        </message>
+        <message>
+            <source>Device removed</source>
+            <translation>设备已移除</translation>
+        </message>
+        <message>
+            <source>Please wait until the firmware update has finished</source>
+            <translation>请等待固件升级完成</translation>
+        </message>
+    </context>
+    <context>
+        <name>ControlBarClass</name>
+        <message>
+            <source>ControlBar</source>
+            <translation>设备栏</translation>
+        </message>
+        <message>
+            <source>DeviceList</source>
+            <translation>设备列表</translation>
+        </message>
+        <message>
+            <source>ParamSetting</source>
+            <translation>参数设置</translation>
+        </message>
+        <message>
+            <source>RefreshDeviceList</source>
+            <translation>刷新设备列表</translation>
+        </message>
+    </context>
+    <context>
+        <name>DeviceInfoWidget</name>
+        <message>
+            <source>Error</source>
+            <translation>错误</translation>
+        </message>
+        <message>
+            <source>Please input the ip address</source>
+            <translation>请输入 IP 地址</translation>
+        </message>
+        <message>
+            <source>Change IP Failed</source>
+            <translation>修改 IP 失败</translation>
+        </message>
+        <message>
+            <source>Success</source>
+            <translation>成功</translation>
+        </message>
+        <message>
+            <source>Change IP Success</source>
+            <translation>修改 IP 成功</translation>
+        </message>
+    </context>
+    <context>
+        <name>DeviceInfoWidgetClass</name>
+        <message>
+            <source>DeviceInfoWidget</source>
+            <translation>设备信息</translation>
+        </message>
+        <message>
+            <source>Product Name:</source>
+            <translation>产品名称：</translation>
+        </message>
+        <message>
+            <source>TR5</source>
+            <translation>TR5</translation>
+        </message>
+        <message>
+            <source>Product Number:</source>
+            <translation>产品序列号：</translation>
+        </message>
+        <message>
+            <source>2021061211</source>
+            <translation>2021061211</translation>
+        </message>
+        <message>
+            <source>Firmware Version:</source>
+            <translation>固件版本：</translation>
+        </message>
+        <message>
+            <source>v1.2.01</source>
+            <translation>v1.2.01</translation>
+        </message>
+        <message>
+            <source>TRViewer Version:</source>
+            <translation>TRViewer 版本：</translation>
+        </message>
+        <message>
+            <source>SDK Version:</source>
+            <translation>SDK 版本：</translation>
+        </message>
+        <message>
+            <source>IP Address:</source>
+            <translation>IP 地址：</translation>
+        </message>
+        <message>
+            <source>192.168.1.100</source>
+            <translation>192.168.1.100</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterCardAddWidget</name>
+        <message>
+            <source>Add Filter</source>
+            <translation>添加滤波</translation>
+        </message>
+        <message>
+            <source>Filter List</source>
+            <translation>滤波列表</translation>
+        </message>
+        <message>
+            <source>MEDIAN</source>
+            <translation>中值</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>边缘</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>斑点</translation>
+        </message>
+        <message>
+            <source>AMPLITUDE</source>
+            <translation>幅值</translation>
+        </message>
+        <message>
+            <source>OKADA</source>
+            <translation>OKADA</translation>
+        </message>
+        <message>
+            <source>EDGE_MAD</source>
+            <translation>EDGE_MAD</translation>
+        </message>
+        <message>
+            <source>GAUSS</source>
+            <translation>高斯</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>错误</translation>
+        </message>
+        <message>
+            <source>Set Filter Failed!</source>
+            <translation>设置滤波失败！</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterParamValueSetting</name>
+        <message>
+            <source>Filter Type</source>
+            <translation>滤波类型</translation>
+        </message>
+        <message>
+            <source>Filter Param 1</source>
+            <translation>滤波参数1</translation>
+        </message>
+        <message>
+            <source>Filter Param 2</source>
+            <translation>滤波参数2</translation>
+        </message>
+        <message>
+            <source>MEDIAN</source>
+            <translation>中值</translation>
+        </message>
+        <message>
+            <source>AMPLITUDE</source>
+            <translation>幅值</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>边缘</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>斑点</translation>
+        </message>
+        <message>
+            <source>OKADA</source>
+            <translation>OKADA</translation>
+        </message>
+        <message>
+            <source>EDGE_MAD</source>
+            <translation>EDGE_MAD</translation>
+        </message>
+        <message>
+            <source>GAUSS</source>
+            <translation>高斯</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterSettingWidget</name>
+        <message>
+            <source>MEDIAN</source>
+            <translation>中值</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>边缘</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>斑点</translation>
+        </message>
+        <message>
+            <source>Param1</source>
+            <translation>参数1</translation>
+        </message>
+        <message>
+            <source>Param2</source>
+            <translation>参数2</translation>
+        </message>
+        <message>
+            <source>Param1:%1-%2 Param2:%3-%4</source>
+            <translation>参数1:%1-%2 参数2:%3-%4</translation>
+        </message>
+        <message>
+            <source>Param:%1-%2</source>
+            <translation>参数:%1-%2</translation>
+        </message>
+        <message>
+            <source>Param</source>
+            <translation>参数</translation>
+        </message>
+        <message>
+            <source>Amplitude</source>
+            <translation>幅值</translation>
+        </message>
+        <message>
+            <source>IR</source>
+            <translation>IR</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>错误</translation>
+        </message>
+        <message>
+            <source>Open filter failed!</source>
+            <translation>开启滤波失败！</translation>
+        </message>
+        <message>
+            <source>Set hardware filter mode state failed!</source>
+            <translation>设置硬件滤波模式失败！</translation>
+        </message>
+        <message>
+            <source>Open veritcal flip failed!</source>
+            <translation>开启垂直翻转失败！</translation>
+        </message>
+        <message>
+            <source>Open horizontal mirror failed!</source>
+            <translation>开启水平镜像失败！</translation>
+        </message>
+        <message>
+            <source>Set Filter Failed!</source>
+            <translation>设置滤波失败！</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterSettingWidgetClass</name>
+        <message>
+            <source>Veritcal Flip</source>
+            <translation>垂直翻转</translation>
+        </message>
+        <message>
+            <source>Horizontal Mirror</source>
+            <translation>水平镜像</translation>
+        </message>
+        <message>
+            <source>Remove Depth Distortion</source>
+            <translation>深度去畸变</translation>
+        </message>
+        <message>
+            <source>Remove Point Cloud Distortion</source>
+            <translation>点云去畸变</translation>
+        </message>
+        <message>
+            <source>Open the filter</source>
+            <translation>开启滤波</translation>
+        </message>
+        <message>
+            <source>Hardware Filter Mode</source>
+            <translation>硬件滤波模式</translation>
+        </message>
+        <message>
+            <source>●The open filter button is turned on, the filters in client server mode. 
+●Hardware filtering is enabled, the filters in TR module board mode.</source>
+            <translation>●开启滤波按钮后，滤波在客户端服务模式下运行。
+●开启硬件滤波后，滤波在TR模组板上运行。</translation>
+        </message>
+        <message>
+            <source>FilterType</source>
+            <translation>滤波类型</translation>
+        </message>
+        <message>
+            <source>Param1</source>
+            <translation>参数1</translation>
+        </message>
+        <message>
+            <source>Param2</source>
+            <translation>参数2</translation>
+        </message>
+        <message>
+            <source>Amplitude</source>
+            <translation>幅值</translation>
+        </message>
+        <message>
+            <source>Median</source>
+            <translation>中值</translation>
+        </message>
+        <message>
+            <source>Edge</source>
+            <translation>边缘</translation>
+        </message>
+        <message>
+            <source>Speckle</source>
+            <translation>斑点</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>时域</translation>
+        </message>
+    </context>
+    <context>
+        <name>GraphCloudWidget</name>
+        <message>
+            <source>Currently saving</source>
+            <translation>正在保存</translation>
+        </message>
+        <message>
+            <source>Info</source>
+            <translation>信息</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>警告</translation>
+        </message>
+        <message>
+            <source>Save failed,Please check save folder</source>
+            <translation>保存失败,请检查保存文件夹</translation>
+        </message>
+    </context>
+    <context>
         <name>GraphCloudWidgetClass</name>
         <message>
             <source>GraphCloudWidget</source>
@@ -200,15 +441,15 @@
             <translation>退出</translation>
         </message>
     </context>
-<context>
-        <name>GraphCloudWidget</name>
+    <context>
+        <name>GraphIRWidget</name>
         <message>
             <source>Currently saving</source>
-            <translation>正在保存</translation>
+            <translation>正在保存中</translation>
         </message>
         <message>
             <source>Info</source>
-            <translation>信息</translation>
+            <translation>提示</translation>
         </message>
         <message>
             <source>Warning</source>
@@ -216,10 +457,10 @@
         </message>
         <message>
             <source>Save failed,Please check save folder</source>
-            <translation>保存失败,请检查保存文件夹</translation>
+            <translation>保存失败,请检查保存目录</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>GraphIRWidgetClass</name>
         <message>
             <source>IR</source>
@@ -254,8 +495,8 @@
             <translation>关闭</translation>
         </message>
     </context>
-<context>
-        <name>GraphIRWidget</name>
+    <context>
+        <name>GraphRGBDWidget</name>
         <message>
             <source>Currently saving</source>
             <translation>正在保存中</translation>
@@ -273,7 +514,7 @@
             <translation>保存失败,请检查保存目录</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>GraphRGBDWidgetClass</name>
         <message>
             <source>  Time:</source>
@@ -312,8 +553,8 @@
             <translation>暂停</translation>
         </message>
     </context>
-<context>
-        <name>GraphRGBDWidget</name>
+    <context>
+        <name>GraphRGBWidget</name>
         <message>
             <source>Currently saving</source>
             <translation>正在保存中</translation>
@@ -331,7 +572,7 @@
             <translation>保存失败,请检查保存目录</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>GraphRGBWidgetClass</name>
         <message>
             <source>   Time:</source>
@@ -362,26 +603,39 @@
             <translation>关闭</translation>
         </message>
     </context>
-<context>
-        <name>GraphRGBWidget</name>
+    <context>
+        <name>MainFrame</name>
         <message>
-            <source>Currently saving</source>
-            <translation>正在保存中</translation>
+            <source>Quit</source>
+            <translation>退出</translation>
         </message>
         <message>
-            <source>Info</source>
-            <translation>提示</translation>
-        </message>
-        <message>
-            <source>Warning</source>
-            <translation>警告</translation>
-        </message>
-        <message>
-            <source>Save failed,Please check save folder</source>
-            <translation>保存失败,请检查保存目录</translation>
+            <source>Are you sure to exit</source>
+            <translation>确定要退出吗？</translation>
         </message>
     </context>
-<context>
+    <context>
+        <name>MainFrameClass</name>
+        <message>
+            <source>Tavirolumena Viewer</source>
+            <translation>Tavirolumena Viewer</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainViewClass</name>
+        <message>
+            <source>MainView</source>
+            <translation>主视图</translation>
+        </message>
+    </context>
+    <context>
+        <name>MicroDeviceCardWidgetClass</name>
+        <message>
+            <source>MicroDeviceCardWidget</source>
+            <translation>设备卡片</translation>
+        </message>
+    </context>
+    <context>
         <name>MicroFoldWidget</name>
         <message>
             <source>Warning</source>
@@ -416,7 +670,7 @@
             <translation>关闭数据流失败！</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>MicroFoldWidgetClass</name>
         <message>
             <source>MicroFoldWidget</source>
@@ -435,7 +689,7 @@
             <translation>导出SDK配置</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>ModuleParamSettingWidget</name>
         <message>
             <source>Depth Save Setting</source>
@@ -482,14 +736,14 @@
             <translation>RGBDAI融合</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>ModuleParamSettingWidgetClass</name>
         <message>
             <source>ModuleParamSettingWidget</source>
             <translation>ModuleParamSettingWidget</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>ParameterSettingWidgetClass</name>
         <message>
             <source>Resolution:</source>
@@ -508,139 +762,18 @@
             <translation>最大距离范围：</translation>
         </message>
     </context>
-<context>
-        <name>FilterSettingWidgetClass</name>
+    <context>
+        <name>SaveSettingWidget</name>
         <message>
-            <source>Veritcal Flip</source>
-            <translation>垂直翻转</translation>
+            <source>Info</source>
+            <translation>提示</translation>
         </message>
         <message>
-            <source>Horizontal Mirror</source>
-            <translation>水平镜像</translation>
-        </message>
-        <message>
-            <source>Remove Depth Distortion</source>
-            <translation>深度去畸变</translation>
-        </message>
-        <message>
-            <source>Remove Point Cloud Distortion</source>
-            <translation>点云去畸变</translation>
-        </message>
-        <message>
-            <source>Open the filter</source>
-            <translation>开启滤波</translation>
-        </message>
-        <message>
-            <source>Hardware Filter Mode</source>
-            <translation>硬件滤波模式</translation>
-        </message>
-        <message>
-            <source>●The open filter button is turned on, the filters in client server mode. 
-●Hardware filtering is enabled, the filters in TR module board mode.</source>
-            <translation>●开启滤波按钮后，滤波在客户端服务模式下运行。
-●开启硬件滤波后，滤波在TR模组板上运行。</translation>
-        </message>
-        <message>
-            <source>FilterType</source>
-            <translation>滤波类型</translation>
-        </message>
-        <message>
-            <source>Param1</source>
-            <translation>参数1</translation>
-        </message>
-        <message>
-            <source>Param2</source>
-            <translation>参数2</translation>
-        </message>
-        <message>
-            <source>Amplitude</source>
-            <translation>幅值</translation>
-        </message>
-        <message>
-            <source>Median</source>
-            <translation>中值</translation>
-        </message>
-        <message>
-            <source>Edge</source>
-            <translation>边缘</translation>
-        </message>
-        <message>
-            <source>Speckle</source>
-            <translation>斑点</translation>
-        </message>
-        <message>
-            <source>Time</source>
-            <translation>时域</translation>
+            <source>Please select an English directory</source>
+            <translation>请选择英文路径</translation>
         </message>
     </context>
-<context>
-        <name>FilterSettingWidget</name>
-        <message>
-            <source>MEDIAN</source>
-            <translation>中值</translation>
-        </message>
-        <message>
-            <source>EDGE</source>
-            <translation>边缘</translation>
-        </message>
-        <message>
-            <source>SPECKLE</source>
-            <translation>斑点</translation>
-        </message>
-        <message>
-            <source>Param1</source>
-            <translation>参数1</translation>
-        </message>
-        <message>
-            <source>Param2</source>
-            <translation>参数2</translation>
-        </message>
-        <message>
-            <source>Param1:%1-%2 Param2:%3-%4</source>
-            <translation>参数1:%1-%2 参数2:%3-%4</translation>
-        </message>
-        <message>
-            <source>Param:%1-%2</source>
-            <translation>参数:%1-%2</translation>
-        </message>
-        <message>
-            <source>Param</source>
-            <translation>参数</translation>
-        </message>
-        <message>
-            <source>Amplitude</source>
-            <translation>幅值</translation>
-        </message>
-        <message>
-            <source>IR</source>
-            <translation>IR</translation>
-        </message>
-        <message>
-            <source>Error</source>
-            <translation>错误</translation>
-        </message>
-        <message>
-            <source>Open filter failed!</source>
-            <translation>开启滤波失败！</translation>
-        </message>
-        <message>
-            <source>Set hardware filter mode state failed!</source>
-            <translation>设置硬件滤波模式失败！</translation>
-        </message>
-        <message>
-            <source>Open veritcal flip failed!</source>
-            <translation>开启垂直翻转失败！</translation>
-        </message>
-        <message>
-            <source>Open horizontal mirror failed!</source>
-            <translation>开启水平镜像失败！</translation>
-        </message>
-        <message>
-            <source>Set Filter Failed!</source>
-            <translation>设置滤波失败！</translation>
-        </message>
-    </context>
-<context>
+    <context>
         <name>SaveSettingWidgetClass</name>
         <message>
             <source>Frame:</source>
@@ -671,195 +804,42 @@
             <translation>请选择保存路径</translation>
         </message>
     </context>
-<context>
-    <name>SaveSettingWidget</name>
-    <message>
-        <source>Info</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>Currently saving</source>
-        <translation>正在保存</translation>
-    </message>
-    <message>
-        <source>Save SDK Config</source>
-        <translation>保存SDK配置</translation>
-    </message>
-    <message>
-        <source>YAML (*.yaml)</source>
-        <translation>YAML (*.yaml)</translation>
-    </message>
-    <message>
-        <source>Start stream failed!</source>
-        <translation>开启数据流失败！</translation>
-    </message>
-    <message>
-        <source>Stop stream failed!</source>
-        <translation>关闭数据流失败！</translation>
-    </message>
-</context>
-<context>
-        <name>FilterCardAddWidget</name>
-        <message>
-            <source>Add Filter</source>
-            <translation>添加滤波</translation>
-        </message>
-        <message>
-            <source>Filter List</source>
-            <translation>滤波列表</translation>
-        </message>
-        <message>
-            <source>MEDIAN</source>
-            <translation>中值</translation>
-        </message>
-        <message>
-            <source>EDGE</source>
-            <translation>边缘</translation>
-        </message>
-        <message>
-            <source>SPECKLE</source>
-            <translation>斑点</translation>
-        </message>
-        <message>
-            <source>AMPLITUDE</source>
-            <translation>幅值</translation>
-        </message>
-        <message>
-            <source>OKADA</source>
-            <translation>OKADA</translation>
-        </message>
-        <message>
-            <source>EDGE_MAD</source>
-            <translation>EDGE_MAD</translation>
-        </message>
-        <message>
-            <source>GAUSS</source>
-            <translation>高斯</translation>
-        </message>
+    <context>
+        <name>ViewContainerWidget</name>
         <message>
             <source>Error</source>
             <translation>错误</translation>
         </message>
         <message>
-            <source>Set Filter Failed!</source>
-            <translation>设置滤波失败！</translation>
+            <source>Save data failed!</source>
+            <translation>保存数据失败！</translation>
         </message>
     </context>
-<context>
-        <name>FilterParamValueSetting</name>
+    <context>
+        <name>ViewContainerWidgetClass</name>
         <message>
-            <source>Filter Type</source>
-            <translation>滤波类型</translation>
+            <source>ViewContainerWidget</source>
+            <translation>视图容器</translation>
         </message>
         <message>
-            <source>Filter Param 1</source>
-            <translation>滤波参数1</translation>
+            <source>SyncTime</source>
+            <translation>时间同步</translation>
         </message>
         <message>
-            <source>Filter Param 2</source>
-            <translation>滤波参数2</translation>
+            <source>CurrentLanguage</source>
+            <translation>当前语言</translation>
         </message>
         <message>
-            <source>MEDIAN</source>
-            <translation>中值</translation>
+            <source>English</source>
+            <translation>English</translation>
         </message>
         <message>
-            <source>AMPLITUDE</source>
-            <translation>幅值</translation>
+            <source>中文</source>
+            <translation>中文</translation>
         </message>
         <message>
-            <source>EDGE</source>
-            <translation>边缘</translation>
-        </message>
-        <message>
-            <source>SPECKLE</source>
-            <translation>斑点</translation>
-        </message>
-        <message>
-            <source>OKADA</source>
-            <translation>OKADA</translation>
-        </message>
-        <message>
-            <source>EDGE_MAD</source>
-            <translation>EDGE_MAD</translation>
-        </message>
-        <message>
-            <source>GAUSS</source>
-            <translation>高斯</translation>
-        </message>
-    </context>
-<context>
-    <name>DeviceInfoWidget</name>
-    <message>
-        <source>Error</source>
-        <translation>错误</translation>
-    </message>
-    <message>
-        <source>Open filter failed!</source>
-        <translation>开启滤波失败！</translation>
-    </message>
-    <message>
-        <source>Set hardware filter mode state failed!</source>
-        <translation>设置硬件滤波模式失败！</translation>
-    </message>
-    <message>
-        <source>Open veritcal flip failed!</source>
-        <translation>开启垂直翻转失败！</translation>
-    </message>
-    <message>
-        <source>Open horizontal mirror failed!</source>
-        <translation>开启水平镜像失败！</translation>
-    </message>
-    <message>
-        <source>Set Filter Failed!</source>
-        <translation>设置滤波失败！</translation>
-    </message>
-</context>
-<context>
-        <name>DeviceInfoWidgetClass</name>
-        <message>
-            <source>DeviceInfoWidget</source>
-            <translation>设备信息</translation>
-        </message>
-        <message>
-            <source>Product Name:</source>
-            <translation>产品名称：</translation>
-        </message>
-        <message>
-            <source>TR5</source>
-            <translation>TR5</translation>
-        </message>
-        <message>
-            <source>Product Number:</source>
-            <translation>产品序列号：</translation>
-        </message>
-        <message>
-            <source>2021061211</source>
-            <translation>2021061211</translation>
-        </message>
-        <message>
-            <source>Firmware Version:</source>
-            <translation>固件版本：</translation>
-        </message>
-        <message>
-            <source>v1.2.01</source>
-            <translation>v1.2.01</translation>
-        </message>
-        <message>
-            <source>TRViewer Version:</source>
-            <translation>TRViewer 版本：</translation>
-        </message>
-        <message>
-            <source>SDK Version:</source>
-            <translation>SDK 版本：</translation>
-        </message>
-        <message>
-            <source>IP Address:</source>
-            <translation>IP 地址：</translation>
-        </message>
-        <message>
-            <source>192.168.1.100</source>
-            <translation>192.168.1.100</translation>
+            <source>日本語</source>
+            <translation>日本語</translation>
         </message>
     </context>
 </TS>

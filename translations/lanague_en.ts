@@ -1,127 +1,368 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
-<context>
-    <name>MainFrameClass</name>
-    <message>
-        <source>Tavirolumena Viewer</source>
-        <translation>Tavirolumena Viewer</translation>
-    </message>
-</context>
-<context>
-    <name>MainViewClass</name>
-    <message>
-        <source>MainView</source>
-        <translation>MainView</translation>
-    </message>
-</context>
-<context>
-    <name>MainFrame</name>
-    <message>
-        <source>Quit</source>
-        <translation>Quit</translation>
-    </message>
-    <message>
-        <source>Are you sure to exit</source>
-        <translation>Are you sure to exit</translation>
-    </message>
-</context>
-<context>
-    <name>ControlBarClass</name>
-    <message>
-        <source>ControlBar</source>
-        <translation>ControlBar</translation>
-    </message>
-    <message>
-        <source>DeviceList</source>
-        <translation>DeviceList</translation>
-    </message>
-    <message>
-        <source>ParamSetting</source>
-        <translation>ParamSetting</translation>
-    </message>
-    <message>
-        <source>RefreshDeviceList</source>
-        <translation>RefreshDeviceList</translation>
-    </message>
-</context>
-<context>
-    <name>ControlBar</name>
-    <message>
-        <source>Info</source>
-        <translation>Info</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>Warning</translation>
-    </message>
-    <message>
-        <source>Refreshing device list, please wait</source>
-        <translation>Refreshing device list, please wait</translation>
-    </message>
-    <message>
-        <source>Please close the data stream before refreshing the device</source>
-        <translation>Please close the data stream before refreshing the device</translation>
-    </message>
-    <message>
-        <source>Please select a camera first</source>
-        <translation>Please select a camera first</translation>
-    </message>
-    <message>
-        <source>Device removed</source>
-        <translation>Device removed</translation>
-    </message>
-    <message>
-        <source>Please wait until the firmware update has finished</source>
-        <translation>Please wait until the firmware update has finished</translation>
-    </message>
-</context>
-<context>
-    <name>MicroDeviceCardWidgetClass</name>
-    <message>
-        <source>MicroDeviceCardWidget</source>
-        <translation>MicroDeviceCardWidget</translation>
-    </message>
-</context>
-<context>
-    <name>ViewContainerWidgetClass</name>
-    <message>
-        <source>ViewContainerWidget</source>
-        <translation>ViewContainerWidget</translation>
-    </message>
-    <message>
-        <source>SyncTime</source>
-        <translation>SyncTime</translation>
-    </message>
-    <message>
-        <source>CurrentLanguage</source>
-        <translation>CurrentLanguage</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>中文</source>
-        <translation>中文</translation>
-    </message>
-    <message>
-        <source>日本語</source>
-        <translation>日本語</translation>
-    </message>
-</context>
-<context>
-    <name>ViewContainerWidget</name>
-    <message>
-        <source>Error</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Save data failed!</source>
-        <translation>Save data failed!</translation>
-    </message>
-</context>
-<context>
+    <context>
+        <name>ControlBar</name>
+        <message>
+            <source>Info</source>
+            <translation>Info</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Warning</translation>
+        </message>
+        <message>
+            <source>Refreshing device list, please wait</source>
+            <translation>Refreshing device list, please wait</translation>
+        </message>
+        <message>
+            <source>Please close the data stream before refreshing the device</source>
+            <translation>Please close the data stream before refreshing the device</translation>
+        </message>
+        <message>
+            <source>Please select a camera first</source>
+            <translation>Please select a camera first</translation>
+        </message>
+        <message>
+            <source>Device removed</source>
+            <translation>Device removed</translation>
+        </message>
+        <message>
+            <source>Please wait until the firmware update has finished</source>
+            <translation>Please wait until the firmware update has finished</translation>
+        </message>
+    </context>
+    <context>
+        <name>ControlBarClass</name>
+        <message>
+            <source>ControlBar</source>
+            <translation>ControlBar</translation>
+        </message>
+        <message>
+            <source>DeviceList</source>
+            <translation>DeviceList</translation>
+        </message>
+        <message>
+            <source>ParamSetting</source>
+            <translation>ParamSetting</translation>
+        </message>
+        <message>
+            <source>RefreshDeviceList</source>
+            <translation>RefreshDeviceList</translation>
+        </message>
+    </context>
+    <context>
+        <name>DeviceInfoWidget</name>
+        <message>
+            <source>Error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>Please input the ip address</source>
+            <translation>Please input the ip address</translation>
+        </message>
+        <message>
+            <source>Change IP Failed</source>
+            <translation>Change IP Failed</translation>
+        </message>
+        <message>
+            <source>Success</source>
+            <translation>Success</translation>
+        </message>
+        <message>
+            <source>Change IP Success</source>
+            <translation>Change IP Success</translation>
+        </message>
+    </context>
+    <context>
+        <name>DeviceInfoWidgetClass</name>
+        <message>
+            <source>DeviceInfoWidget</source>
+            <translation>DeviceInfoWidget</translation>
+        </message>
+        <message>
+            <source>Product Name:</source>
+            <translation>Product Name:</translation>
+        </message>
+        <message>
+            <source>TR5</source>
+            <translation>TR5</translation>
+        </message>
+        <message>
+            <source>Product Number:</source>
+            <translation>Product Number:</translation>
+        </message>
+        <message>
+            <source>2021061211</source>
+            <translation>2021061211</translation>
+        </message>
+        <message>
+            <source>Firmware Version:</source>
+            <translation>Firmware Version:</translation>
+        </message>
+        <message>
+            <source>v1.2.01</source>
+            <translation>v1.2.01</translation>
+        </message>
+        <message>
+            <source>TRViewer Version:</source>
+            <translation>TRViewer Version:</translation>
+        </message>
+        <message>
+            <source>SDK Version:</source>
+            <translation>SDK Version:</translation>
+        </message>
+        <message>
+            <source>IP Address:</source>
+            <translation>IP Address:</translation>
+        </message>
+        <message>
+            <source>192.168.1.100</source>
+            <translation>192.168.1.100</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterCardAddWidget</name>
+        <message>
+            <source>Add Filter</source>
+            <translation>Add Filter</translation>
+        </message>
+        <message>
+            <source>Filter List</source>
+            <translation>Filter List</translation>
+        </message>
+        <message>
+            <source>MEDIAN</source>
+            <translation>MEDIAN</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>EDGE</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>SPECKLE</translation>
+        </message>
+        <message>
+            <source>AMPLITUDE</source>
+            <translation>AMPLITUDE</translation>
+        </message>
+        <message>
+            <source>OKADA</source>
+            <translation>OKADA</translation>
+        </message>
+        <message>
+            <source>EDGE_MAD</source>
+            <translation>EDGE_MAD</translation>
+        </message>
+        <message>
+            <source>GAUSS</source>
+            <translation>GAUSS</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>Set Filter Failed!</source>
+            <translation>Set Filter Failed!</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterParamValueSetting</name>
+        <message>
+            <source>Filter Type</source>
+            <translation>Filter Type</translation>
+        </message>
+        <message>
+            <source>Filter Param 1</source>
+            <translation>Filter Param 1</translation>
+        </message>
+        <message>
+            <source>Filter Param 2</source>
+            <translation>Filter Param 2</translation>
+        </message>
+        <message>
+            <source>MEDIAN</source>
+            <translation>MEDIAN</translation>
+        </message>
+        <message>
+            <source>AMPLITUDE</source>
+            <translation>AMPLITUDE</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>EDGE</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>SPECKLE</translation>
+        </message>
+        <message>
+            <source>OKADA</source>
+            <translation>OKADA</translation>
+        </message>
+        <message>
+            <source>EDGE_MAD</source>
+            <translation>EDGE_MAD</translation>
+        </message>
+        <message>
+            <source>GAUSS</source>
+            <translation>GAUSS</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterSettingWidget</name>
+        <message>
+            <source>MEDIAN</source>
+            <translation>MEDIAN</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>EDGE</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>SPECKLE</translation>
+        </message>
+        <message>
+            <source>Param1</source>
+            <translation>Param1</translation>
+        </message>
+        <message>
+            <source>Param2</source>
+            <translation>Param2</translation>
+        </message>
+        <message>
+            <source>Param1:%1-%2 Param2:%3-%4</source>
+            <translation>Param1:%1-%2 Param2:%3-%4</translation>
+        </message>
+        <message>
+            <source>Param:%1-%2</source>
+            <translation>Param:%1-%2</translation>
+        </message>
+        <message>
+            <source>Param</source>
+            <translation>Param</translation>
+        </message>
+        <message>
+            <source>Amplitude</source>
+            <translation>Amplitude</translation>
+        </message>
+        <message>
+            <source>IR</source>
+            <translation>IR</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>Open filter failed!</source>
+            <translation>Open filter failed!</translation>
+        </message>
+        <message>
+            <source>Set hardware filter mode state failed!</source>
+            <translation>Set hardware filter mode state failed!</translation>
+        </message>
+        <message>
+            <source>Open veritcal flip failed!</source>
+            <translation>Open veritcal flip failed!</translation>
+        </message>
+        <message>
+            <source>Open horizontal mirror failed!</source>
+            <translation>Open horizontal mirror failed!</translation>
+        </message>
+        <message>
+            <source>Set Filter Failed!</source>
+            <translation>Set Filter Failed!</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterSettingWidgetClass</name>
+        <message>
+            <source>Veritcal Flip</source>
+            <translation>Veritcal Flip</translation>
+        </message>
+        <message>
+            <source>Horizontal Mirror</source>
+            <translation>Horizontal Mirror</translation>
+        </message>
+        <message>
+            <source>Remove Depth Distortion</source>
+            <translation>Remove Depth Distortion</translation>
+        </message>
+        <message>
+            <source>Remove Point Cloud Distortion</source>
+            <translation>Remove Point Cloud Distortion</translation>
+        </message>
+        <message>
+            <source>Open the filter</source>
+            <translation>Open the filter</translation>
+        </message>
+        <message>
+            <source>Hardware Filter Mode</source>
+            <translation>Hardware Filter Mode</translation>
+        </message>
+        <message>
+            <source>●The open filter button is turned on, the filters in client server mode. 
+●Hardware filtering is enabled, the filters in TR module board mode.</source>
+            <translation>●The open filter button is turned on, the filters in client server mode. 
+●Hardware filtering is enabled, the filters in TR module board mode.</translation>
+        </message>
+        <message>
+            <source>FilterType</source>
+            <translation>FilterType</translation>
+        </message>
+        <message>
+            <source>Param1</source>
+            <translation>Param1</translation>
+        </message>
+        <message>
+            <source>Param2</source>
+            <translation>Param2</translation>
+        </message>
+        <message>
+            <source>Amplitude</source>
+            <translation>Amplitude</translation>
+        </message>
+        <message>
+            <source>Median</source>
+            <translation>Median</translation>
+        </message>
+        <message>
+            <source>Edge</source>
+            <translation>Edge</translation>
+        </message>
+        <message>
+            <source>Speckle</source>
+            <translation>Speckle</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>Time</translation>
+        </message>
+    </context>
+    <context>
+        <name>GraphCloudWidget</name>
+        <message>
+            <source>Currently saving</source>
+            <translation>Currently saving</translation>
+        </message>
+        <message>
+            <source>Info</source>
+            <translation>Info</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Warning</translation>
+        </message>
+        <message>
+            <source>Save failed,Please check save folder</source>
+            <translation>Save failed,Please check save folder</translation>
+        </message>
+    </context>
+    <context>
         <name>GraphCloudWidgetClass</name>
         <message>
             <source>GraphCloudWidget</source>
@@ -200,8 +441,8 @@
             <translation>exit</translation>
         </message>
     </context>
-<context>
-        <name>GraphCloudWidget</name>
+    <context>
+        <name>GraphIRWidget</name>
         <message>
             <source>Currently saving</source>
             <translation>Currently saving</translation>
@@ -219,7 +460,7 @@
             <translation>Save failed,Please check save folder</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>GraphIRWidgetClass</name>
         <message>
             <source>IR</source>
@@ -254,8 +495,8 @@
             <translation>exit</translation>
         </message>
     </context>
-<context>
-        <name>GraphIRWidget</name>
+    <context>
+        <name>GraphRGBDWidget</name>
         <message>
             <source>Currently saving</source>
             <translation>Currently saving</translation>
@@ -273,7 +514,7 @@
             <translation>Save failed,Please check save folder</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>GraphRGBDWidgetClass</name>
         <message>
             <source>  Time:</source>
@@ -312,8 +553,8 @@
             <translation>stop</translation>
         </message>
     </context>
-<context>
-        <name>GraphRGBDWidget</name>
+    <context>
+        <name>GraphRGBWidget</name>
         <message>
             <source>Currently saving</source>
             <translation>Currently saving</translation>
@@ -331,7 +572,7 @@
             <translation>Save failed,Please check save folder</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>GraphRGBWidgetClass</name>
         <message>
             <source>   Time:</source>
@@ -362,26 +603,39 @@
             <translation>exit</translation>
         </message>
     </context>
-<context>
-        <name>GraphRGBWidget</name>
+    <context>
+        <name>MainFrame</name>
         <message>
-            <source>Currently saving</source>
-            <translation>Currently saving</translation>
+            <source>Quit</source>
+            <translation>Quit</translation>
         </message>
         <message>
-            <source>Info</source>
-            <translation>Info</translation>
-        </message>
-        <message>
-            <source>Warning</source>
-            <translation>Warning</translation>
-        </message>
-        <message>
-            <source>Save failed,Please check save folder</source>
-            <translation>Save failed,Please check save folder</translation>
+            <source>Are you sure to exit</source>
+            <translation>Are you sure to exit</translation>
         </message>
     </context>
-<context>
+    <context>
+        <name>MainFrameClass</name>
+        <message>
+            <source>Tavirolumena Viewer</source>
+            <translation>Tavirolumena Viewer</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainViewClass</name>
+        <message>
+            <source>MainView</source>
+            <translation>MainView</translation>
+        </message>
+    </context>
+    <context>
+        <name>MicroDeviceCardWidgetClass</name>
+        <message>
+            <source>MicroDeviceCardWidget</source>
+            <translation>MicroDeviceCardWidget</translation>
+        </message>
+    </context>
+    <context>
         <name>MicroFoldWidget</name>
         <message>
             <source>Warning</source>
@@ -416,7 +670,7 @@
             <translation>Stop stream failed!</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>MicroFoldWidgetClass</name>
         <message>
             <source>MicroFoldWidget</source>
@@ -435,7 +689,7 @@
             <translation>export SDK Config</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>ModuleParamSettingWidget</name>
         <message>
             <source>Depth Save Setting</source>
@@ -482,14 +736,14 @@
             <translation>RGBDAI Fusion</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>ModuleParamSettingWidgetClass</name>
         <message>
             <source>ModuleParamSettingWidget</source>
             <translation>ModuleParamSettingWidget</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>ParameterSettingWidgetClass</name>
         <message>
             <source>Resolution:</source>
@@ -508,139 +762,18 @@
             <translation>Max Distance Range:</translation>
         </message>
     </context>
-<context>
-        <name>FilterSettingWidgetClass</name>
+    <context>
+        <name>SaveSettingWidget</name>
         <message>
-            <source>Veritcal Flip</source>
-            <translation>Veritcal Flip</translation>
+            <source>Info</source>
+            <translation>Info</translation>
         </message>
         <message>
-            <source>Horizontal Mirror</source>
-            <translation>Horizontal Mirror</translation>
-        </message>
-        <message>
-            <source>Remove Depth Distortion</source>
-            <translation>Remove Depth Distortion</translation>
-        </message>
-        <message>
-            <source>Remove Point Cloud Distortion</source>
-            <translation>Remove Point Cloud Distortion</translation>
-        </message>
-        <message>
-            <source>Open the filter</source>
-            <translation>Open the filter</translation>
-        </message>
-        <message>
-            <source>Hardware Filter Mode</source>
-            <translation>Hardware Filter Mode</translation>
-        </message>
-        <message>
-            <source>●The open filter button is turned on, the filters in client server mode. 
-●Hardware filtering is enabled, the filters in TR module board mode.</source>
-            <translation>●The open filter button is turned on, the filters in client server mode. 
-●Hardware filtering is enabled, the filters in TR module board mode.</translation>
-        </message>
-        <message>
-            <source>FilterType</source>
-            <translation>FilterType</translation>
-        </message>
-        <message>
-            <source>Param1</source>
-            <translation>Param1</translation>
-        </message>
-        <message>
-            <source>Param2</source>
-            <translation>Param2</translation>
-        </message>
-        <message>
-            <source>Amplitude</source>
-            <translation>Amplitude</translation>
-        </message>
-        <message>
-            <source>Median</source>
-            <translation>Median</translation>
-        </message>
-        <message>
-            <source>Edge</source>
-            <translation>Edge</translation>
-        </message>
-        <message>
-            <source>Speckle</source>
-            <translation>Speckle</translation>
-        </message>
-        <message>
-            <source>Time</source>
-            <translation>Time</translation>
+            <source>Please select an English directory</source>
+            <translation>Please select an English directory</translation>
         </message>
     </context>
-<context>
-        <name>FilterSettingWidget</name>
-        <message>
-            <source>MEDIAN</source>
-            <translation>MEDIAN</translation>
-        </message>
-        <message>
-            <source>EDGE</source>
-            <translation>EDGE</translation>
-        </message>
-        <message>
-            <source>SPECKLE</source>
-            <translation>SPECKLE</translation>
-        </message>
-        <message>
-            <source>Param1</source>
-            <translation>Param1</translation>
-        </message>
-        <message>
-            <source>Param2</source>
-            <translation>Param2</translation>
-        </message>
-        <message>
-            <source>Param1:%1-%2 Param2:%3-%4</source>
-            <translation>Param1:%1-%2 Param2:%3-%4</translation>
-        </message>
-        <message>
-            <source>Param:%1-%2</source>
-            <translation>Param:%1-%2</translation>
-        </message>
-        <message>
-            <source>Param</source>
-            <translation>Param</translation>
-        </message>
-        <message>
-            <source>Amplitude</source>
-            <translation>Amplitude</translation>
-        </message>
-        <message>
-            <source>IR</source>
-            <translation>IR</translation>
-        </message>
-        <message>
-            <source>Error</source>
-            <translation>Error</translation>
-        </message>
-        <message>
-            <source>Open filter failed!</source>
-            <translation>Open filter failed!</translation>
-        </message>
-        <message>
-            <source>Set hardware filter mode state failed!</source>
-            <translation>Set hardware filter mode state failed!</translation>
-        </message>
-        <message>
-            <source>Open veritcal flip failed!</source>
-            <translation>Open veritcal flip failed!</translation>
-        </message>
-        <message>
-            <source>Open horizontal mirror failed!</source>
-            <translation>Open horizontal mirror failed!</translation>
-        </message>
-        <message>
-            <source>Set Filter Failed!</source>
-            <translation>Set Filter Failed!</translation>
-        </message>
-    </context>
-<context>
+    <context>
         <name>SaveSettingWidgetClass</name>
         <message>
             <source>Frame:</source>
@@ -671,175 +804,42 @@
             <translation>please select file path</translation>
         </message>
     </context>
-<context>
-        <name>SaveSettingWidget</name>
-        <message>
-            <source>Info</source>
-            <translation>Info</translation>
-        </message>
-        <message>
-            <source>Please select an English directory</source>
-            <translation>Please select an English directory</translation>
-        </message>
-    </context>
-<context>
-        <name>FilterCardAddWidget</name>
-        <message>
-            <source>Add Filter</source>
-            <translation>Add Filter</translation>
-        </message>
-        <message>
-            <source>Filter List</source>
-            <translation>Filter List</translation>
-        </message>
-        <message>
-            <source>MEDIAN</source>
-            <translation>MEDIAN</translation>
-        </message>
-        <message>
-            <source>EDGE</source>
-            <translation>EDGE</translation>
-        </message>
-        <message>
-            <source>SPECKLE</source>
-            <translation>SPECKLE</translation>
-        </message>
-        <message>
-            <source>AMPLITUDE</source>
-            <translation>AMPLITUDE</translation>
-        </message>
-        <message>
-            <source>OKADA</source>
-            <translation>OKADA</translation>
-        </message>
-        <message>
-            <source>EDGE_MAD</source>
-            <translation>EDGE_MAD</translation>
-        </message>
-        <message>
-            <source>GAUSS</source>
-            <translation>GAUSS</translation>
-        </message>
+    <context>
+        <name>ViewContainerWidget</name>
         <message>
             <source>Error</source>
             <translation>Error</translation>
         </message>
         <message>
-            <source>Set Filter Failed!</source>
-            <translation>Set Filter Failed!</translation>
+            <source>Save data failed!</source>
+            <translation>Save data failed!</translation>
         </message>
     </context>
-<context>
-        <name>FilterParamValueSetting</name>
+    <context>
+        <name>ViewContainerWidgetClass</name>
         <message>
-            <source>Filter Type</source>
-            <translation>Filter Type</translation>
+            <source>ViewContainerWidget</source>
+            <translation>ViewContainerWidget</translation>
         </message>
         <message>
-            <source>Filter Param 1</source>
-            <translation>Filter Param 1</translation>
+            <source>SyncTime</source>
+            <translation>SyncTime</translation>
         </message>
         <message>
-            <source>Filter Param 2</source>
-            <translation>Filter Param 2</translation>
+            <source>CurrentLanguage</source>
+            <translation>CurrentLanguage</translation>
         </message>
         <message>
-            <source>MEDIAN</source>
-            <translation>MEDIAN</translation>
+            <source>English</source>
+            <translation>English</translation>
         </message>
         <message>
-            <source>AMPLITUDE</source>
-            <translation>AMPLITUDE</translation>
+            <source>中文</source>
+            <translation>中文</translation>
         </message>
         <message>
-            <source>EDGE</source>
-            <translation>EDGE</translation>
-        </message>
-        <message>
-            <source>SPECKLE</source>
-            <translation>SPECKLE</translation>
-        </message>
-        <message>
-            <source>OKADA</source>
-            <translation>OKADA</translation>
-        </message>
-        <message>
-            <source>EDGE_MAD</source>
-            <translation>EDGE_MAD</translation>
-        </message>
-        <message>
-            <source>GAUSS</source>
-            <translation>GAUSS</translation>
-        </message>
-    </context>
-<context>
-        <name>DeviceInfoWidget</name>
-        <message>
-            <source>Error</source>
-            <translation>Error</translation>
-        </message>
-        <message>
-            <source>Please input the ip address</source>
-            <translation>Please input the ip address</translation>
-        </message>
-        <message>
-            <source>Change IP Failed</source>
-            <translation>Change IP Failed</translation>
-        </message>
-        <message>
-            <source>Success</source>
-            <translation>Success</translation>
-        </message>
-        <message>
-            <source>Change IP Success</source>
-            <translation>Change IP Success</translation>
-        </message>
-    </context>
-<context>
-        <name>DeviceInfoWidgetClass</name>
-        <message>
-            <source>DeviceInfoWidget</source>
-            <translation>DeviceInfoWidget</translation>
-        </message>
-        <message>
-            <source>Product Name:</source>
-            <translation>Product Name:</translation>
-        </message>
-        <message>
-            <source>TR5</source>
-            <translation>TR5</translation>
-        </message>
-        <message>
-            <source>Product Number:</source>
-            <translation>Product Number:</translation>
-        </message>
-        <message>
-            <source>2021061211</source>
-            <translation>2021061211</translation>
-        </message>
-        <message>
-            <source>Firmware Version:</source>
-            <translation>Firmware Version:</translation>
-        </message>
-        <message>
-            <source>v1.2.01</source>
-            <translation>v1.2.01</translation>
-        </message>
-        <message>
-            <source>TRViewer Version:</source>
-            <translation>TRViewer Version:</translation>
-        </message>
-        <message>
-            <source>SDK Version:</source>
-            <translation>SDK Version:</translation>
-        </message>
-        <message>
-            <source>IP Address:</source>
-            <translation>IP Address:</translation>
-        </message>
-        <message>
-            <source>192.168.1.100</source>
-            <translation>192.168.1.100</translation>
+            <source>日本語</source>
+            <translation>日本語</translation>
         </message>
     </context>
 </TS>

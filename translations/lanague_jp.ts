@@ -1,127 +1,345 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
-<context>
-    <name>MainFrameClass</name>
-    <message>
-        <source>Tavirolumena Viewer</source>
-        <translation>Tavirolumena Viewer</translation>
-    </message>
-</context>
-<context>
-    <name>MainViewClass</name>
-    <message>
-        <source>MainView</source>
-        <translation>メインビュー</translation>
-    </message>
-</context>
-<context>
-    <name>MainFrame</name>
-    <message>
-        <source>Quit</source>
-        <translation>終了</translation>
-    </message>
-    <message>
-        <source>Are you sure to exit</source>
-        <translation>終了してもよろしいですか？</translation>
-    </message>
-</context>
-<context>
-    <name>ControlBarClass</name>
-    <message>
-        <source>ControlBar</source>
-        <translation>デバイスバー</translation>
-    </message>
-    <message>
-        <source>DeviceList</source>
-        <translation>デバイス一覧</translation>
-    </message>
-    <message>
-        <source>ParamSetting</source>
-        <translation>パラメータ設定</translation>
-    </message>
-    <message>
-        <source>RefreshDeviceList</source>
-        <translation>デバイス一覧を更新</translation>
-    </message>
-</context>
-<context>
-    <name>ControlBar</name>
-    <message>
-        <source>Info</source>
-        <translation>情報</translation>
-    </message>
-    <message>
-        <source>Warning</source>
-        <translation>警告</translation>
-    </message>
-    <message>
-        <source>Refreshing device list, please wait</source>
-        <translation>デバイス一覧を更新しています。お待ちください</translation>
-    </message>
-    <message>
-        <source>Please close the data stream before refreshing the device</source>
-        <translation>デバイスを更新する前にデータストリームを停止してください</translation>
-    </message>
-    <message>
-        <source>Please select a camera first</source>
-        <translation>先にカメラを選択してください</translation>
-    </message>
-    <message>
-        <source>Device removed</source>
-        <translation>デバイスが取り外されました</translation>
-    </message>
-    <message>
-        <source>Please wait until the firmware update has finished</source>
-        <translation>ファームウェアの更新が終わるまでお待ちください</translation>
-    </message>
-</context>
-<context>
-    <name>MicroDeviceCardWidgetClass</name>
-    <message>
-        <source>MicroDeviceCardWidget</source>
-        <translation>デバイスカード</translation>
-    </message>
-</context>
-<context>
-    <name>ViewContainerWidgetClass</name>
-    <message>
-        <source>ViewContainerWidget</source>
-        <translation>ビューコンテナ</translation>
-    </message>
-    <message>
-        <source>SyncTime</source>
-        <translation>時刻同期</translation>
-    </message>
-    <message>
-        <source>CurrentLanguage</source>
-        <translation>現在の言語</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>中文</source>
-        <translation>中文</translation>
-    </message>
-    <message>
-        <source>日本語</source>
-        <translation>日本語</translation>
-    </message>
-</context>
-<context>
-    <name>ViewContainerWidget</name>
-    <message>
-        <source>Error</source>
-        <translation>エラー</translation>
-    </message>
-    <message>
-        <source>Save data failed!</source>
-        <translation>データの保存に失敗しました！</translation>
-    </message>
-</context>
-<context>
+    <context>
+        <name>ControlBar</name>
+        <message>
+            <source>Info</source>
+            <translation>情報</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>警告</translation>
+        </message>
+        <message>
+            <source>Refreshing device list, please wait</source>
+            <translation>デバイス一覧を更新しています。お待ちください</translation>
+        </message>
+        <message>
+            <source>Please close the data stream before refreshing the device</source>
+            <translation>デバイスを更新する前にデータストリームを停止してください</translation>
+        </message>
+        <message>
+            <source>Please select a camera first</source>
+            <translation>先にカメラを選択してください</translation>
+        </message>
+        <message>
+            <source>Device removed</source>
+            <translation>デバイスが取り外されました</translation>
+        </message>
+        <message>
+            <source>Please wait until the firmware update has finished</source>
+            <translation>ファームウェアの更新が終わるまでお待ちください</translation>
+        </message>
+    </context>
+    <context>
+        <name>ControlBarClass</name>
+        <message>
+            <source>ControlBar</source>
+            <translation>デバイスバー</translation>
+        </message>
+        <message>
+            <source>DeviceList</source>
+            <translation>デバイス一覧</translation>
+        </message>
+        <message>
+            <source>ParamSetting</source>
+            <translation>パラメータ設定</translation>
+        </message>
+        <message>
+            <source>RefreshDeviceList</source>
+            <translation>デバイス一覧を更新</translation>
+        </message>
+    </context>
+    <context>
+        <name>DeviceInfoWidgetClass</name>
+        <message>
+            <source>DeviceInfoWidget</source>
+            <translation>デバイス情報</translation>
+        </message>
+        <message>
+            <source>Product Name:</source>
+            <translation>製品名：</translation>
+        </message>
+        <message>
+            <source>TR5</source>
+            <translation>TR5</translation>
+        </message>
+        <message>
+            <source>Product Number:</source>
+            <translation>製品番号：</translation>
+        </message>
+        <message>
+            <source>2021061211</source>
+            <translation>2021061211</translation>
+        </message>
+        <message>
+            <source>Firmware Version:</source>
+            <translation>ファームウェアバージョン：</translation>
+        </message>
+        <message>
+            <source>v1.2.01</source>
+            <translation>v1.2.01</translation>
+        </message>
+        <message>
+            <source>TRViewer Version:</source>
+            <translation>TRViewer バージョン：</translation>
+        </message>
+        <message>
+            <source>SDK Version:</source>
+            <translation>SDK バージョン：</translation>
+        </message>
+        <message>
+            <source>IP Address:</source>
+            <translation>IP アドレス：</translation>
+        </message>
+        <message>
+            <source>192.168.1.100</source>
+            <translation>192.168.1.100</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterCardAddWidget</name>
+        <message>
+            <source>Add Filter</source>
+            <translation>フィルタ追加</translation>
+        </message>
+        <message>
+            <source>Filter List</source>
+            <translation>フィルタ一覧</translation>
+        </message>
+        <message>
+            <source>MEDIAN</source>
+            <translation>メディアン</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>エッジ</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>スペックル</translation>
+        </message>
+        <message>
+            <source>AMPLITUDE</source>
+            <translation>振幅</translation>
+        </message>
+        <message>
+            <source>OKADA</source>
+            <translation>OKADA</translation>
+        </message>
+        <message>
+            <source>EDGE_MAD</source>
+            <translation>EDGE_MAD</translation>
+        </message>
+        <message>
+            <source>GAUSS</source>
+            <translation>ガウス</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>エラー</translation>
+        </message>
+        <message>
+            <source>Set Filter Failed!</source>
+            <translation>フィルタの設定に失敗しました！</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterParamValueSetting</name>
+        <message>
+            <source>Filter Type</source>
+            <translation>フィルタ種類</translation>
+        </message>
+        <message>
+            <source>Filter Param 1</source>
+            <translation>フィルタパラメータ1</translation>
+        </message>
+        <message>
+            <source>Filter Param 2</source>
+            <translation>フィルタパラメータ2</translation>
+        </message>
+        <message>
+            <source>MEDIAN</source>
+            <translation>メディアン</translation>
+        </message>
+        <message>
+            <source>AMPLITUDE</source>
+            <translation>振幅</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>エッジ</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>スペックル</translation>
+        </message>
+        <message>
+            <source>OKADA</source>
+            <translation>OKADA</translation>
+        </message>
+        <message>
+            <source>EDGE_MAD</source>
+            <translation>EDGE_MAD</translation>
+        </message>
+        <message>
+            <source>GAUSS</source>
+            <translation>ガウス</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterSettingWidget</name>
+        <message>
+            <source>MEDIAN</source>
+            <translation>メディアン</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>エッジ</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>スペックル</translation>
+        </message>
+        <message>
+            <source>Param1</source>
+            <translation>パラメータ1</translation>
+        </message>
+        <message>
+            <source>Param2</source>
+            <translation>パラメータ2</translation>
+        </message>
+        <message>
+            <source>Param1:%1-%2 Param2:%3-%4</source>
+            <translation>パラメータ1:%1-%2 パラメータ2:%3-%4</translation>
+        </message>
+        <message>
+            <source>Param:%1-%2</source>
+            <translation>パラメータ:%1-%2</translation>
+        </message>
+        <message>
+            <source>Param</source>
+            <translation>パラメータ</translation>
+        </message>
+        <message>
+            <source>Amplitude</source>
+            <translation>振幅</translation>
+        </message>
+        <message>
+            <source>IR</source>
+            <translation>IR</translation>
+        </message>
+        <message>
+            <source>Error</source>
+            <translation>エラー</translation>
+        </message>
+        <message>
+            <source>Open filter failed!</source>
+            <translation>フィルタの有効化に失敗しました！</translation>
+        </message>
+        <message>
+            <source>Set hardware filter mode state failed!</source>
+            <translation>ハードウェアフィルタモードの設定に失敗しました！</translation>
+        </message>
+        <message>
+            <source>Open veritcal flip failed!</source>
+            <translation>上下反転の設定に失敗しました！</translation>
+        </message>
+        <message>
+            <source>Open horizontal mirror failed!</source>
+            <translation>左右反転の設定に失敗しました！</translation>
+        </message>
+        <message>
+            <source>Set Filter Failed!</source>
+            <translation>フィルタの設定に失敗しました！</translation>
+        </message>
+    </context>
+    <context>
+        <name>FilterSettingWidgetClass</name>
+        <message>
+            <source>Veritcal Flip</source>
+            <translation>上下反転</translation>
+        </message>
+        <message>
+            <source>Horizontal Mirror</source>
+            <translation>左右反転</translation>
+        </message>
+        <message>
+            <source>Remove Depth Distortion</source>
+            <translation>深度の歪み補正</translation>
+        </message>
+        <message>
+            <source>Remove Point Cloud Distortion</source>
+            <translation>点群の歪み補正</translation>
+        </message>
+        <message>
+            <source>Open the filter</source>
+            <translation>フィルタを有効化</translation>
+        </message>
+        <message>
+            <source>Hardware Filter Mode</source>
+            <translation>ハードウェアフィルタモード</translation>
+        </message>
+        <message>
+            <source>●The open filter button is turned on, the filters in client server mode. 
+●Hardware filtering is enabled, the filters in TR module board mode.</source>
+            <translation>●フィルタを有効にすると、フィルタはクライアントサーバーモードで動作します。
+●ハードウェアフィルタを有効にすると、フィルタはTRモジュール基板上で動作します。</translation>
+        </message>
+        <message>
+            <source>FilterType</source>
+            <translation>フィルタ種類</translation>
+        </message>
+        <message>
+            <source>Param1</source>
+            <translation>パラメータ1</translation>
+        </message>
+        <message>
+            <source>Param2</source>
+            <translation>パラメータ2</translation>
+        </message>
+        <message>
+            <source>Amplitude</source>
+            <translation>振幅</translation>
+        </message>
+        <message>
+            <source>Median</source>
+            <translation>メディアン</translation>
+        </message>
+        <message>
+            <source>Edge</source>
+            <translation>エッジ</translation>
+        </message>
+        <message>
+            <source>Speckle</source>
+            <translation>スペックル</translation>
+        </message>
+        <message>
+            <source>Time</source>
+            <translation>時間</translation>
+        </message>
+    </context>
+    <context>
+        <name>GraphCloudWidget</name>
+        <message>
+            <source>Currently saving</source>
+            <translation>Currently saving</translation>
+        </message>
+        <message>
+            <source>Info</source>
+            <translation>Info</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>警告</translation>
+        </message>
+        <message>
+            <source>Save failed,Please check save folder</source>
+            <translation>保存に失敗しました，保存フォルダを確認してください</translation>
+        </message>
+    </context>
+    <context>
         <name>GraphCloudWidgetClass</name>
         <message>
             <source>GraphCloudWidget</source>
@@ -200,26 +418,18 @@
             <translation>終了</translation>
         </message>
     </context>
-<context>
-        <name>GraphCloudWidget</name>
-        <message>
-            <source>Currently saving</source>
-            <translation>Currently saving</translation>
-        </message>
-        <message>
-            <source>Info</source>
-            <translation>Info</translation>
-        </message>
+    <context>
+        <name>GraphIRWidget</name>
         <message>
             <source>Warning</source>
             <translation>警告</translation>
         </message>
         <message>
             <source>Save failed,Please check save folder</source>
-            <translation>保存に失敗しました，保存フォルダを確認してください</translation>
+            <translation>保存できませんでした,保存先フォルダを確認してください</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>GraphIRWidgetClass</name>
         <message>
             <source>  Time:</source>
@@ -250,8 +460,8 @@
             <translation>閉じる</translation>
         </message>
     </context>
-<context>
-        <name>GraphIRWidget</name>
+    <context>
+        <name>GraphRGBDWidget</name>
         <message>
             <source>Warning</source>
             <translation>警告</translation>
@@ -261,7 +471,7 @@
             <translation>保存できませんでした,保存先フォルダを確認してください</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>GraphRGBDWidgetClass</name>
         <message>
             <source>  Time:</source>
@@ -300,8 +510,16 @@
             <translation>一時停止</translation>
         </message>
     </context>
-<context>
-        <name>GraphRGBDWidget</name>
+    <context>
+        <name>GraphRGBWidget</name>
+        <message>
+            <source>Currently saving</source>
+            <translation>保存中です</translation>
+        </message>
+        <message>
+            <source>Info</source>
+            <translation>お知らせ</translation>
+        </message>
         <message>
             <source>Warning</source>
             <translation>警告</translation>
@@ -311,7 +529,7 @@
             <translation>保存できませんでした,保存先フォルダを確認してください</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>GraphRGBWidgetClass</name>
         <message>
             <source>   Time:</source>
@@ -342,26 +560,39 @@
             <translation>閉じる</translation>
         </message>
     </context>
-<context>
-        <name>GraphRGBWidget</name>
+    <context>
+        <name>MainFrame</name>
         <message>
-            <source>Currently saving</source>
-            <translation>保存中です</translation>
+            <source>Quit</source>
+            <translation>終了</translation>
         </message>
         <message>
-            <source>Info</source>
-            <translation>お知らせ</translation>
-        </message>
-        <message>
-            <source>Warning</source>
-            <translation>警告</translation>
-        </message>
-        <message>
-            <source>Save failed,Please check save folder</source>
-            <translation>保存できませんでした,保存先フォルダを確認してください</translation>
+            <source>Are you sure to exit</source>
+            <translation>終了してもよろしいですか？</translation>
         </message>
     </context>
-<context>
+    <context>
+        <name>MainFrameClass</name>
+        <message>
+            <source>Tavirolumena Viewer</source>
+            <translation>Tavirolumena Viewer</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainViewClass</name>
+        <message>
+            <source>MainView</source>
+            <translation>メインビュー</translation>
+        </message>
+    </context>
+    <context>
+        <name>MicroDeviceCardWidgetClass</name>
+        <message>
+            <source>MicroDeviceCardWidget</source>
+            <translation>デバイスカード</translation>
+        </message>
+    </context>
+    <context>
         <name>MicroFoldWidget</name>
         <message>
             <source>Warning</source>
@@ -396,7 +627,7 @@
             <translation>ストリームの停止に失敗しました！</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>MicroFoldWidgetClass</name>
         <message>
             <source>MicroFoldWidget</source>
@@ -415,7 +646,22 @@
             <translation>SDK設定をエクスポート</translation>
         </message>
     </context>
-<context>
+    <context>
+        <name>MicroParamCard</name>
+        <message>
+            <source>MEDIAN</source>
+            <translation>メディアン</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>エッジ</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>スペックル</translation>
+        </message>
+    </context>
+    <context>
         <name>ModuleParamSettingWidget</name>
         <message>
             <source>Depth Save Setting</source>
@@ -462,14 +708,14 @@
             <translation>RGBDAI融合</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>ModuleParamSettingWidgetClass</name>
         <message>
             <source>ModuleParamSettingWidget</source>
             <translation>ModuleParamSettingWidget</translation>
         </message>
     </context>
-<context>
+    <context>
         <name>ParameterSettingWidgetClass</name>
         <message>
             <source>Resolution:</source>
@@ -488,139 +734,18 @@
             <translation>最大距離範囲：</translation>
         </message>
     </context>
-<context>
-        <name>FilterSettingWidgetClass</name>
+    <context>
+        <name>SaveSettingWidget</name>
         <message>
-            <source>Veritcal Flip</source>
-            <translation>上下反転</translation>
+            <source>Info</source>
+            <translation>情報</translation>
         </message>
         <message>
-            <source>Horizontal Mirror</source>
-            <translation>左右反転</translation>
-        </message>
-        <message>
-            <source>Remove Depth Distortion</source>
-            <translation>深度の歪み補正</translation>
-        </message>
-        <message>
-            <source>Remove Point Cloud Distortion</source>
-            <translation>点群の歪み補正</translation>
-        </message>
-        <message>
-            <source>Open the filter</source>
-            <translation>フィルタを有効化</translation>
-        </message>
-        <message>
-            <source>Hardware Filter Mode</source>
-            <translation>ハードウェアフィルタモード</translation>
-        </message>
-        <message>
-            <source>●The open filter button is turned on, the filters in client server mode. 
-●Hardware filtering is enabled, the filters in TR module board mode.</source>
-            <translation>●フィルタを有効にすると、フィルタはクライアントサーバーモードで動作します。
-●ハードウェアフィルタを有効にすると、フィルタはTRモジュール基板上で動作します。</translation>
-        </message>
-        <message>
-            <source>FilterType</source>
-            <translation>フィルタ種類</translation>
-        </message>
-        <message>
-            <source>Param1</source>
-            <translation>パラメータ1</translation>
-        </message>
-        <message>
-            <source>Param2</source>
-            <translation>パラメータ2</translation>
-        </message>
-        <message>
-            <source>Amplitude</source>
-            <translation>振幅</translation>
-        </message>
-        <message>
-            <source>Median</source>
-            <translation>メディアン</translation>
-        </message>
-        <message>
-            <source>Edge</source>
-            <translation>エッジ</translation>
-        </message>
-        <message>
-            <source>Speckle</source>
-            <translation>スペックル</translation>
-        </message>
-        <message>
-            <source>Time</source>
-            <translation>時間</translation>
+            <source>Please select an English directory</source>
+            <translation>英字のみのフォルダを選択してください</translation>
         </message>
     </context>
-<context>
-        <name>FilterSettingWidget</name>
-        <message>
-            <source>MEDIAN</source>
-            <translation>メディアン</translation>
-        </message>
-        <message>
-            <source>EDGE</source>
-            <translation>エッジ</translation>
-        </message>
-        <message>
-            <source>SPECKLE</source>
-            <translation>スペックル</translation>
-        </message>
-        <message>
-            <source>Param1</source>
-            <translation>パラメータ1</translation>
-        </message>
-        <message>
-            <source>Param2</source>
-            <translation>パラメータ2</translation>
-        </message>
-        <message>
-            <source>Param1:%1-%2 Param2:%3-%4</source>
-            <translation>パラメータ1:%1-%2 パラメータ2:%3-%4</translation>
-        </message>
-        <message>
-            <source>Param:%1-%2</source>
-            <translation>パラメータ:%1-%2</translation>
-        </message>
-        <message>
-            <source>Param</source>
-            <translation>パラメータ</translation>
-        </message>
-        <message>
-            <source>Amplitude</source>
-            <translation>振幅</translation>
-        </message>
-        <message>
-            <source>IR</source>
-            <translation>IR</translation>
-        </message>
-        <message>
-            <source>Error</source>
-            <translation>エラー</translation>
-        </message>
-        <message>
-            <source>Open filter failed!</source>
-            <translation>フィルタの有効化に失敗しました！</translation>
-        </message>
-        <message>
-            <source>Set hardware filter mode state failed!</source>
-            <translation>ハードウェアフィルタモードの設定に失敗しました！</translation>
-        </message>
-        <message>
-            <source>Open veritcal flip failed!</source>
-            <translation>上下反転の設定に失敗しました！</translation>
-        </message>
-        <message>
-            <source>Open horizontal mirror failed!</source>
-            <translation>左右反転の設定に失敗しました！</translation>
-        </message>
-        <message>
-            <source>Set Filter Failed!</source>
-            <translation>フィルタの設定に失敗しました！</translation>
-        </message>
-    </context>
-<context>
+    <context>
         <name>SaveSettingWidgetClass</name>
         <message>
             <source>Frame:</source>
@@ -651,167 +776,42 @@
             <translation>保存先を選択してください</translation>
         </message>
     </context>
-<context>
-        <name>SaveSettingWidget</name>
-        <message>
-            <source>Info</source>
-            <translation>情報</translation>
-        </message>
-        <message>
-            <source>Please select an English directory</source>
-            <translation>英字のみのフォルダを選択してください</translation>
-        </message>
-    </context>
-<context>
-        <name>FilterCardAddWidget</name>
-        <message>
-            <source>Add Filter</source>
-            <translation>フィルタ追加</translation>
-        </message>
-        <message>
-            <source>Filter List</source>
-            <translation>フィルタ一覧</translation>
-        </message>
-        <message>
-            <source>MEDIAN</source>
-            <translation>メディアン</translation>
-        </message>
-        <message>
-            <source>EDGE</source>
-            <translation>エッジ</translation>
-        </message>
-        <message>
-            <source>SPECKLE</source>
-            <translation>スペックル</translation>
-        </message>
-        <message>
-            <source>AMPLITUDE</source>
-            <translation>振幅</translation>
-        </message>
-        <message>
-            <source>OKADA</source>
-            <translation>OKADA</translation>
-        </message>
-        <message>
-            <source>EDGE_MAD</source>
-            <translation>EDGE_MAD</translation>
-        </message>
-        <message>
-            <source>GAUSS</source>
-            <translation>ガウス</translation>
-        </message>
+    <context>
+        <name>ViewContainerWidget</name>
         <message>
             <source>Error</source>
             <translation>エラー</translation>
         </message>
         <message>
-            <source>Set Filter Failed!</source>
-            <translation>フィルタの設定に失敗しました！</translation>
+            <source>Save data failed!</source>
+            <translation>データの保存に失敗しました！</translation>
         </message>
     </context>
-<context>
-        <name>MicroParamCard</name>
+    <context>
+        <name>ViewContainerWidgetClass</name>
         <message>
-            <source>MEDIAN</source>
-            <translation>メディアン</translation>
+            <source>ViewContainerWidget</source>
+            <translation>ビューコンテナ</translation>
         </message>
         <message>
-            <source>EDGE</source>
-            <translation>エッジ</translation>
+            <source>SyncTime</source>
+            <translation>時刻同期</translation>
         </message>
         <message>
-            <source>SPECKLE</source>
-            <translation>スペックル</translation>
-        </message>
-    </context>
-<context>
-        <name>FilterParamValueSetting</name>
-        <message>
-            <source>Filter Type</source>
-            <translation>フィルタ種類</translation>
+            <source>CurrentLanguage</source>
+            <translation>現在の言語</translation>
         </message>
         <message>
-            <source>Filter Param 1</source>
-            <translation>フィルタパラメータ1</translation>
+            <source>English</source>
+            <translation>English</translation>
         </message>
         <message>
-            <source>Filter Param 2</source>
-            <translation>フィルタパラメータ2</translation>
+            <source>中文</source>
+            <translation>中文</translation>
         </message>
         <message>
-            <source>MEDIAN</source>
-            <translation>メディアン</translation>
-        </message>
-        <message>
-            <source>AMPLITUDE</source>
-            <translation>振幅</translation>
-        </message>
-        <message>
-            <source>EDGE</source>
-            <translation>エッジ</translation>
-        </message>
-        <message>
-            <source>SPECKLE</source>
-            <translation>スペックル</translation>
-        </message>
-        <message>
-            <source>OKADA</source>
-            <translation>OKADA</translation>
-        </message>
-        <message>
-            <source>EDGE_MAD</source>
-            <translation>EDGE_MAD</translation>
-        </message>
-        <message>
-            <source>GAUSS</source>
-            <translation>ガウス</translation>
-        </message>
-    </context>
-<context>
-        <name>DeviceInfoWidgetClass</name>
-        <message>
-            <source>DeviceInfoWidget</source>
-            <translation>デバイス情報</translation>
-        </message>
-        <message>
-            <source>Product Name:</source>
-            <translation>製品名：</translation>
-        </message>
-        <message>
-            <source>TR5</source>
-            <translation>TR5</translation>
-        </message>
-        <message>
-            <source>Product Number:</source>
-            <translation>製品番号：</translation>
-        </message>
-        <message>
-            <source>2021061211</source>
-            <translation>2021061211</translation>
-        </message>
-        <message>
-            <source>Firmware Version:</source>
-            <translation>ファームウェアバージョン：</translation>
-        </message>
-        <message>
-            <source>v1.2.01</source>
-            <translation>v1.2.01</translation>
-        </message>
-        <message>
-            <source>TRViewer Version:</source>
-            <translation>TRViewer バージョン：</translation>
-        </message>
-        <message>
-            <source>SDK Version:</source>
-            <translation>SDK バージョン：</translation>
-        </message>
-        <message>
-            <source>IP Address:</source>
-            <translation>IP アドレス：</translation>
-        </message>
-        <message>
-            <source>192.168.1.100</source>
-            <translation>192.168.1.100</translation>
+            <source>日本語</source>
+            <translation>日本語</translation>
         </message>
     </context>
 </TS>
