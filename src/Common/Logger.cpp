@@ -140,7 +140,7 @@ void Logger::InitFromFile(const std::string& iniPath)
     Init(fileName, filePath, sizeMB, overwrite, enableFile, enableConsole);
 }
 
-void Logger::DestroyInstanceForTest()
+void Logger::DestroyForTests()
 {
     KeepUntilExit();
     Retire().reset();

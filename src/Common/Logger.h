@@ -51,7 +51,7 @@ public:
     LogAppenderManager& GetAppenderManager() { return *m_manager; }
 
     // Test-only: destroy the process-wide logger as process exit does (IsGone becomes true).
-    static void DestroyInstanceForTest();
+    static void DestroyForTests();
     // Test-only: replace the process-wide logger by a fresh one (IsGone becomes false).
     static void ResetForTests();
 

@@ -170,7 +170,7 @@ TEST_F(LoggerTest, StatementAfterTheLoggerIsGoneIsANoOp)
 {
     Logger::GetInstance()->Init("late.txt", StdPath(""), 100, false, true, false);
     LOG_ERROR << "before";
-    Logger::DestroyInstanceForTest();
+    Logger::DestroyForTests();
     EXPECT_TRUE(Logger::IsGone());
     EXPECT_FALSE(Logger::GetInstance());
     LOG_ERROR << "after the logger is gone";  // must neither crash nor recreate the logger
@@ -206,7 +206,7 @@ TEST_F(LoggerTest, StatementsRacingTheLoggersEndNeverTouchIt)
         }
         while (started.load() < kThreads)
             std::this_thread::yield();
-        Logger::DestroyInstanceForTest();
+        Logger::DestroyForTests();
         EXPECT_FALSE(Logger::GetInstance());
         LOG_DEBUG << "after";   // a no-op, and no new logger
         EXPECT_FALSE(Logger::GetInstance());

@@ -465,7 +465,8 @@ TEST_F(SdkDevices, DeviceTableFileFromTheEnvironment)
     for (const auto& [yaml, reason] :
          {std::make_pair("devices:\n  - {id: 5, type: 1}\ndefaults: {type: 5}\n",
                          "unknown key 'defaults'"),
-          std::make_pair("devices:\n  - {id: 5, type: 1, colour: red}\n", "unknown key 'colour'")}) {
+          std::make_pair("devices:\n  - {id: 5, type: 1, colour: red}\n",
+                         "unknown key 'colour'")}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(load(yaml), 10);
         const std::string said = testing::internal::GetCapturedStderr();

@@ -127,7 +127,8 @@ TEST_F(SdkParams, FactoryChainsAndParametersPerDeviceType)
             for (int type : e.chain)
                 EXPECT_EQ(Params(id, type), factory.at(type)) << "filter " << type;
             const int unused = e.chain.front() == 11 ? 2 : 11;
-            EXPECT_TRUE(Params(id, unused).empty()) << "filter " << unused << " is not in the chain";
+            EXPECT_TRUE(Params(id, unused).empty())
+                << "filter " << unused << " is not in the chain";
             bool on = false;
             ASSERT_EQ(GetFilter(id, &on), 0);
             EXPECT_TRUE(on);
