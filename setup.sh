@@ -4,7 +4,9 @@
 #
 #   ./setup.sh viewer   Release build in build/release, then start the viewer
 #   ./setup.sh test     sanitizer builds in build/asan (every test) and build/tsan (the threaded
-#                       pipeline), then run them with ctest
+#                       pipeline) and a Release build in build/release-unit (the unit tests, so
+#                       that nothing passes only at one optimisation level), each with warnings as
+#                       errors, then run them with ctest
 #
 # Works as root without a prompt, and through sudo otherwise. Re-running it is cheap: installed
 # packages are skipped and the builds are incremental (through ccache when it is installed).
@@ -59,14 +61,20 @@ MSG
 }
 
 run_tests() {
+  # CI builds our own targets with warnings as errors: a new warning fails the run.
+  local strict=-DTAVIROLUMENA_WARNINGS_AS_ERRORS=ON
   configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DTAVIROLUMENA_SANITIZE=address;undefined"
+    "-DTAVIROLUMENA_SANITIZE=address;undefined" "$strict"
   (cd build/asan && ctest --output-on-failure --parallel "$(njobs)")
   # ThreadSanitizer cannot share a process with AddressSanitizer: the threaded pipeline (camera
   # library and controller) gets a build of its own.
   configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIROLUMENA_SANITIZE=thread \
-    -DTAVIROLUMENA_BUILD_APP=OFF -DTAVIROLUMENA_BUILD_BENCH=OFF
+    -DTAVIROLUMENA_BUILD_APP=OFF -DTAVIROLUMENA_BUILD_BENCH=OFF "$strict"
   (cd build/tsan && ctest --output-on-failure --parallel "$(njobs)" -L unit -R 'test_(sdk|control)')
+  # The unit tests once more as users build them: Release, no sanitizer.
+  configure_and_build build/release-unit -DCMAKE_BUILD_TYPE=Release \
+    -DTAVIROLUMENA_BUILD_APP=OFF -DTAVIROLUMENA_BUILD_BENCH=OFF "$strict"
+  (cd build/release-unit && ctest --output-on-failure --parallel "$(njobs)" -L unit)
 }
 
 case "${1:-}" in

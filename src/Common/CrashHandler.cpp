@@ -219,7 +219,10 @@ bool CreateDirLevels(const char* path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void WriteCrashDump(int sig, siginfo_t* info, void* context)
+// Kept whole and out of line in every build type: at -O2 GCC would split the body off into a
+// local clone ("WriteCrashDump.part.0") that no dynamic symbol names, and the report's own frames
+// would print without a name.
+__attribute__((noipa)) void WriteCrashDump(int sig, siginfo_t* info, void* context)
 {
     (void)context;
     // One report per process: a second faulting thread waits for the first to end the process.

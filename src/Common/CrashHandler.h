@@ -51,5 +51,6 @@ void InstallCrashHandler();
 // Same, with the directory in which "crash" is made given explicitly (tests).
 void InstallCrashHandler(const QByteArray& exeDir);
 
-// The signal handler (sigaction with SA_SIGINFO). Does not return normally: it re-raises.
+// The signal handler (sigaction with SA_SIGINFO). Does not return normally: it re-raises. It is
+// exported and never inlined or cloned, so backtrace_symbols_fd names it in every build type.
 void WriteCrashDump(int sig, siginfo_t* info, void* context);

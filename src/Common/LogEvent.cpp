@@ -44,10 +44,11 @@ LogEventGuard::LogEventGuard(std::shared_ptr<LogEvent> event) : m_event(std::mov
 LogEventGuard::~LogEventGuard()
 {
     m_event->SetContent(m_event->GetStream().str());
-    // After the logger is gone (process exit) the statement is a no-op.
+    // After the logger is gone (process exit) the statement is a no-op. The check and the
+    // reference are taken in one step, so the logger cannot go in between.
     if (Logger::IsGone())
         return;
-    if (auto& logger = Logger::GetInstance())
+    if (const std::shared_ptr<Logger> logger = Logger::GetInstance())
         logger->Log(m_event);
 }
 

@@ -14,23 +14,42 @@ namespace {
 // Constant-initialised with a trivial destructor: readable at any time during process exit.
 std::atomic<bool> s_loggerGone{false};
 
-// The process-wide logger lives in a function-local static so that it is destroyed in the
-// reverse order of creation among the singletons. Its destruction first marks the
-// logger gone, so statements made from then on (by objects destroyed later) are no-ops.
-struct LoggerHolder {
-    std::shared_ptr<Logger> logger;
-    std::once_flag once;
-    ~LoggerHolder()
-    {
-        s_loggerGone = true;
-        logger.reset();
-    }
+// Where the process-wide logger is kept. It is never destroyed, so that a statement made during
+// process exit (a writer thread of the controller, say) can always look at it. Its mutex makes
+// "is the logger still there?" and "take a reference to it" one step: a caller either holds a
+// reference, which keeps the logger alive until its statement is queued, or finds it gone.
+struct LoggerSlot {
+    std::mutex mutex;
+    std::shared_ptr<Logger> logger;   // guarded by mutex
+    bool gone = false;                // guarded by mutex
 };
 
-LoggerHolder& Holder()
+LoggerSlot& Slot()
 {
-    static LoggerHolder holder;
-    return holder;
+    static LoggerSlot* const slot = new LoggerSlot();
+    return *slot;
+}
+
+// Takes the logger out of the slot and marks it gone; the caller destroys it outside the lock
+// (or the last statement still holding a reference does).
+std::shared_ptr<Logger> Retire()
+{
+    LoggerSlot& slot = Slot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.gone = true;
+    s_loggerGone = true;
+    return std::move(slot.logger);
+}
+
+// Destroyed in the reverse order of creation among the singletons, like a function-local static
+// logger would be: from then on statements are no-ops.
+struct LoggerLifetime {
+    ~LoggerLifetime() { Retire().reset(); }
+};
+
+void KeepUntilExit()
+{
+    static LoggerLifetime lifetime;
 }
 
 }  // namespace
@@ -47,11 +66,14 @@ Logger::~Logger()
     m_manager.reset();
 }
 
-std::shared_ptr<Logger>& Logger::GetInstance()
+std::shared_ptr<Logger> Logger::GetInstance()
 {
-    LoggerHolder& holder = Holder();
-    std::call_once(holder.once, [&holder] { holder.logger = std::make_shared<Logger>(); });
-    return holder.logger;
+    KeepUntilExit();
+    LoggerSlot& slot = Slot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (!slot.logger && !slot.gone)
+        slot.logger = std::make_shared<Logger>();
+    return slot.logger;
 }
 
 bool Logger::IsGone()
@@ -118,19 +140,20 @@ void Logger::InitFromFile(const std::string& iniPath)
     Init(fileName, filePath, sizeMB, overwrite, enableFile, enableConsole);
 }
 
-void Logger::DestroyInstanceForTest()
+void Logger::DestroyForTests()
 {
-    LoggerHolder& holder = Holder();
-    std::call_once(holder.once, [] {});
-    s_loggerGone = true;
-    holder.logger.reset();
+    KeepUntilExit();
+    Retire().reset();
 }
 
 void Logger::ResetForTests()
 {
-    LoggerHolder& holder = Holder();
-    std::call_once(holder.once, [] {});
-    holder.logger.reset();
-    holder.logger = std::make_shared<Logger>();
+    KeepUntilExit();
+    Retire().reset();
+    auto fresh = std::make_shared<Logger>();
+    LoggerSlot& slot = Slot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.logger = std::move(fresh);
+    slot.gone = false;
     s_loggerGone = false;
 }

@@ -4,11 +4,13 @@
 // file appender through Logger::Init. Logger::Log pushes an event onto every appender's queue and
 // returns; each appender writes on its own thread.
 //
-// Lifetime: the instance is a function-local static, so it is destroyed in the reverse order of
-// creation among the singletons. From the moment its destruction begins, logging
-// statements are no-ops (Logger::IsGone), so a late statement never touches a destroyed object.
-// The destructor stops every appender; each writes what is queued before its thread ends, and
-// the file appender writes its closing banner.
+// Lifetime: the instance is released at process exit in the reverse order of creation among the
+// singletons, as a function-local static would be. From that moment GetInstance returns null and
+// logging statements are no-ops (Logger::IsGone). Finding the logger and taking a reference to it
+// are one step under one lock, so a statement made on another thread while the logger is released
+// either queues its record on a logger it keeps alive for that call, or does nothing: it never
+// touches a destroyed logger. The destructor stops every appender; each writes what is queued
+// before its thread ends, and the file appender writes its closing banner.
 //
 // Lock order: the registry mutex (LogAppenderManager), then one appender mutex at a time.
 #pragma once
@@ -27,9 +29,9 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    // Creates the logger on the first call from any thread (std::call_once). Must not be called
-    // once IsGone() is true.
-    static std::shared_ptr<Logger>& GetInstance();
+    // The logger, created on the first call from any thread; null once it is gone. The reference
+    // returned keeps it alive while the caller holds it.
+    static std::shared_ptr<Logger> GetInstance();
     // True from the start of the process-wide logger's destruction on.
     static bool IsGone();
 
@@ -49,7 +51,7 @@ public:
     LogAppenderManager& GetAppenderManager() { return *m_manager; }
 
     // Test-only: destroy the process-wide logger as process exit does (IsGone becomes true).
-    static void DestroyInstanceForTest();
+    static void DestroyForTests();
     // Test-only: replace the process-wide logger by a fresh one (IsGone becomes false).
     static void ResetForTests();
 

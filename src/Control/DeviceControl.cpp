@@ -744,21 +744,37 @@ bool DeviceControl::GetRecordedStreamType(uint32_t nDeviceId, StreamType& type) 
     return true;
 }
 
-FrameParamSnapshot DeviceControl::GetFrameParams(uint32_t nDeviceId) const
+FrameParamSnapshot DeviceControl::GetFrameParams(uint32_t nDeviceId)
 {
     FrameParamSnapshot snapshot;
-    std::lock_guard<std::mutex> lock(m_deviceMutex);
-    auto it = m_mapDeviceParam.find(nDeviceId);
-    if (it == m_mapDeviceParam.end())
-        return snapshot;
-    const DeviceParam& param = it->second;
-    snapshot.bHasParam = true;
-    snapshot.bUndistort = param.bUndistort;
-    snapshot.bPointCloudUndistort = param.bPointCloudUndistort;
-    auto mapping = param.mapMappingMode.find(nDeviceId);
-    snapshot.bMappingMode = mapping == param.mapMappingMode.end() ? true : mapping->second;
-    auto rgbd = param.mapCurrentResolution.find(RESOLUTION_KIND_RGBD);
-    if (rgbd != param.mapCurrentResolution.end())
-        snapshot.rgbdResolution = rgbd->second;
+    bool reportMissingRgbdSize = false;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        auto it = m_mapDeviceParam.find(nDeviceId);
+        if (it == m_mapDeviceParam.end())
+            return snapshot;
+        const DeviceParam& param = it->second;
+        snapshot.bHasParam = true;
+        snapshot.bUndistort = param.bUndistort;
+        snapshot.bPointCloudUndistort = param.bPointCloudUndistort;
+        auto mapping = param.mapMappingMode.find(nDeviceId);
+        snapshot.bMappingMode = mapping == param.mapMappingMode.end() ? true : mapping->second;
+        auto rgbd = param.mapCurrentResolution.find(RESOLUTION_KIND_RGBD);
+        if (rgbd != param.mapCurrentResolution.end())
+            snapshot.rgbdResolution = rgbd->second;
+
+        // An RGB-D stream with no RGB-D output size gives empty RGB-D images: say so once per
+        // start rather than deliver them without a word.
+        auto stream = m_mapStreamType.find(nDeviceId);
+        const bool rgbdStream = stream != m_mapStreamType.end() &&
+                                (stream->second == STREAM_RGBD || stream->second == STREAM_RGBDAI);
+        const bool noSize =
+            snapshot.rgbdResolution.nWidth == 0 || snapshot.rgbdResolution.nHeight == 0;
+        if (rgbdStream && noSize)
+            reportMissingRgbdSize = m_setRgbdSizeReported.insert(nDeviceId).second;
+    }
+    if (reportMissingRgbdSize)
+        LOG_WARN << "Device_" << nDeviceId
+                 << " streams RGB-D with no RGB-D resolution chosen: its RGB-D output is 0 x 0";
     return snapshot;
 }

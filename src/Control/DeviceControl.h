@@ -38,6 +38,7 @@
 
 #include "DeviceParam.h"
 #include "FrameDataCenter.h"
+#include "FrameFileSink.h"
 #include "HalvorenSDK.h"
 
 #include <QFuture>
@@ -120,7 +121,10 @@ struct FrameParamSnapshot {
     ResolutionInfo rgbdResolution;   // kind-5 resolution; 0 x 0 when missing
 };
 
-class DeviceControl : public QObject, public FrameDataCenter, public Halvoren::IHVEventObserver {
+class DeviceControl : public QObject,
+                      public FrameDataCenter,
+                      public FrameFileSink,
+                      public Halvoren::IHVEventObserver {
     Q_OBJECT
 
 public:
@@ -227,6 +231,12 @@ public:
     int StopNTPServer();
 
     // Streaming (DeviceControlStream.cpp). GUI thread.
+    //
+    // A device never has two acquisition tasks. A task told to stop that has not ended within the
+    // bound (an observer blocked in OnFrameData) stays the device's task, counted among the
+    // running ones, until it ends: meanwhile StartStreaming waits for it (bounded) and fails with
+    // EC_FAILED, without a library call, when it is still running; StopStreaming fails the same
+    // way and leaves the stream running. Each timeout is logged.
     ErrorCode StartStreaming(uint32_t nDeviceId, StreamType type);
     ErrorCode ChangeStreaming(uint32_t nDeviceId, StreamType type);
     // Tells the device's acquisition task to stop and waits for it (bounded), then stops the
@@ -237,14 +247,17 @@ public:
     // The acquisition task of a device: fetches frames until its own stop flag is set.
     void AcquireFrames(uint32_t nDeviceId, std::shared_ptr<std::atomic<bool>> pStopFlag);
 
-    // Saving (DeviceControlSave.cpp). GUI thread, except the queue operations, which the save
-    // step calls on the acquisition threads with m_saveMutex held.
+    // Saving (DeviceControlSave.cpp). GUI thread, except the queue operations: the controller is
+    // the save step's FrameFileSink, which calls them on the acquisition threads with m_saveMutex
+    // held.
     ErrorCode StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask);
     bool IsSaving(uint32_t nDeviceId);
     void StopThreadPool();
-    void QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount);
-    void QueuePngFile(QString strPath, const uint8_t* pRgb, int32_t nWidth, int32_t nHeight);
-    void QueuePcdFile(QString strPath, const float* pPoints, int32_t nWidth, int32_t nHeight);
+    void QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount) override;
+    void QueuePngFile(QString strPath, const uint8_t* pRgb, int32_t nWidth,
+                      int32_t nHeight) override;
+    void QueuePcdFile(QString strPath, const float* pPoints, int32_t nWidth,
+                      int32_t nHeight) override;
     void QueueSaveTask(FrameSaveRecord record);   // moved into the task, no second copy
     // Test seam: the directory whose configuration.ini save requests read; empty (the default)
     // means the application directory. GUI thread, like StartSaveFrames.
@@ -270,7 +283,10 @@ protected:
     bool GetRecordedStreamType(uint32_t nDeviceId, StreamType& type) const;
     // Whether the device has an acquisition task that has not ended.
     bool IsAcquiring(uint32_t nDeviceId) const;
-    FrameParamSnapshot GetFrameParams(uint32_t nDeviceId) const;
+    // Test seam: the bound of every wait for an acquisition task to end (5000 ms by default).
+    void SetTaskStopTimeoutForTests(int nTimeoutMs) { m_nTaskStopTimeoutMs = nTimeoutMs; }
+    // Also reports, once per start or change, an RGB-D stream with no RGB-D output size.
+    FrameParamSnapshot GetFrameParams(uint32_t nDeviceId);
 
     // Runs fn(record) under m_deviceMutex; false (and fn not run) when the device has no record.
     template <typename Fn>
@@ -291,10 +307,19 @@ private:
     void ReplayConfiguration(uint32_t nDeviceId);
     // Sets every stop flag and waits for every acquisition task; true when all ended in time.
     bool StopAllTasks(int nTimeoutMs);
+    // Whether the device's task runs and has not been told to stop. m_deviceMutex held.
+    bool IsRunningTaskLocked(uint32_t nDeviceId) const;
+    // Waits (bounded) for a task of the device that was told to stop or has ended, and forgets
+    // it; false, logged, when it is still running. True at once when the device has no task or a
+    // running one.
+    bool AwaitStoppedTask(uint32_t nDeviceId);
+    // Drops `task` from the device's entry, unless a newer task has taken its place.
+    void ForgetTask(uint32_t nDeviceId, const QFuture<void>& task);
 
     // Long enough for a task to finish the frame it is in; one that takes longer is stuck in an
     // observer or in the library.
     static constexpr int kTaskStopTimeoutMs = 5000;
+    int m_nTaskStopTimeoutMs = kTaskStopTimeoutMs;   // GUI thread
 
     // Helpers of the pipeline files may be static members of these, to reach private members.
     friend struct FrameProcessingSteps;   // DeviceControlFrame.cpp
@@ -309,10 +334,15 @@ private:
     std::map<uint32_t, FrameSet> m_mapFrameSet;          // never erased while the controller lives
     std::map<uint32_t, StreamType> m_mapStreamType;      // type recorded by start and change
     std::map<uint32_t, DeviceOutputBuffers> m_mapOutputBuffers;   // never erased
-    std::map<uint32_t, QFuture<void>> m_mapFuture;       // running acquisition task per device
+    // Acquisition task per device, from its start until it is known to have ended (a task told
+    // to stop stays here while it runs late).
+    std::map<uint32_t, QFuture<void>> m_mapFuture;
     // Stop request per device; never erased. Each task holds its own flag, so a flag replaced for
     // a new task never revives an old one.
     std::map<uint32_t, std::shared_ptr<std::atomic<bool>>> m_mapStopFlag;
+    // Devices whose RGB-D stream without an RGB-D output size has been reported since their last
+    // start or change (GetFrameParams), so the log gets one line per start, not one per frame.
+    std::set<uint32_t> m_setRgbdSizeReported;
 
     // Saving, guarded by m_saveMutex (also held by the frame handler for a whole frame of a device
     // that has a pending request) ------------------------------------------------------------------

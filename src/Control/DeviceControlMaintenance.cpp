@@ -1,12 +1,25 @@
 // Maintenance and configuration: firmware and AI model uploads, IP change, configuration files,
 // trigger and time synchronisation. The wrappers pass their arguments through and report any
 // library failure as 1; the chunk uploads run on tasks of Qt's global pool and touch no state.
+// A null pointer where the library would read or write is refused with 1 before any library
+// call (the AI model's info block is the exception: its data pointer is null by design).
 #include "DeviceControl.h"
+
+#include "LogEvent.h"
 
 namespace {
 int ToResult(int status)
 {
     return status == 0 ? 0 : 1;
+}
+
+// True (and logged) when `pointer` is null.
+bool Missing(const void* pointer, const char* operation, uint32_t nDeviceId)
+{
+    if (pointer)
+        return false;
+    LOG_ERROR << "Device_" << nDeviceId << " " << operation << " with a null argument";
+    return true;
 }
 } // namespace
 
@@ -18,12 +31,16 @@ int DeviceControl::UpdateFirmwareFileCount(uint32_t nDeviceId, int nCount)
 int DeviceControl::UpdateFirmwareFileInfo(uint32_t nDeviceId, int nIndex, uint32_t nSize,
                                           const uint8_t* pMd5, const std::string& strName)
 {
+    if (Missing(pMd5, "UpdateFirmwareFileInfo", nDeviceId))
+        return 1;
     return ToResult(::UpdateFirmwareFileInfo(nDeviceId, nIndex, nSize, pMd5, strName.c_str()));
 }
 
 int DeviceControl::UpdateFirmwareFile(uint32_t nDeviceId, uint32_t nOffset, const uint8_t* pData,
                                       uint32_t nLength)
 {
+    if (Missing(pData, "UpdateFirmwareFile", nDeviceId))
+        return 1;
     return ToResult(::UpdateFirmwareFile(nDeviceId, nOffset, pData, nLength));
 }
 
@@ -50,12 +67,16 @@ int DeviceControl::UpdateAIModelFileInfo(uint32_t nDeviceId, int nIndex, int nTy
 
 int DeviceControl::UpdateAILabelInfo(uint32_t nDeviceId, const uint8_t* pData, uint32_t nLength)
 {
+    if (Missing(pData, "UpdateAILabelInfo", nDeviceId))
+        return 1;
     return ToResult(::UpdateAILabelInfo(nDeviceId, pData, nLength));
 }
 
 int DeviceControl::UpdateAIModelFile(uint32_t nDeviceId, uint32_t nOffset, const uint8_t* pData,
                                      uint32_t nLength)
 {
+    if (Missing(pData, "UpdateAIModelFile", nDeviceId))
+        return 1;
     return ToResult(::UpdateAIModelFile(nDeviceId, nOffset, pData, nLength));
 }
 
@@ -69,6 +90,8 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
     // Only an opened device takes a configuration; nothing is parsed or applied for another.
     if (!HasDeviceParam(nDeviceId))
         return EC_INVALID_DEVICE;
+    if (Missing(pPath, "ImportConfiguration", nDeviceId))
+        return EC_FAILED;
     SdkConfiguration config = SdkConfigurationDefault();
     if (::ParseConfiguration(nPathLength, pPath, &config) != 0)
         return EC_FAILED;
@@ -105,6 +128,8 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
 
 int DeviceControl::ExportConfiguration(uint32_t nDeviceId, int nPathLength, const char* pPath)
 {
+    if (Missing(pPath, "ExportConfiguration", nDeviceId))
+        return 1;
     return ToResult(::ExportConfiguration(nDeviceId, nPathLength, pPath));
 }
 
@@ -130,6 +155,8 @@ int DeviceControl::SetSyncMode(int nMode)
 
 int DeviceControl::GetSyncMode(int* pMode)
 {
+    if (Missing(pMode, "GetSyncMode", 0))
+        return 1;
     return ToResult(::GetSyncMode(pMode));
 }
 

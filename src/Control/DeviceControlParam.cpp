@@ -2,6 +2,8 @@
 // camera accepted, so the record never shows a value the camera does not have.
 #include "DeviceControl.h"
 
+#include "LogEvent.h"
+
 #include <algorithm>
 
 namespace {
@@ -100,6 +102,10 @@ ErrorCode DeviceControl::SetFrameResolution(uint32_t nDeviceId, int nKind,
     case RESOLUTION_KIND_RGBD: break;   // the RGB-D output size is ours, not the camera's
     default: return EC_INVALID_RESOLUTION_KIND;
     }
+    if (!pResolution) {
+        LOG_ERROR << "Device_" << nDeviceId << " SetFrameResolution without a resolution";
+        return EC_FAILED;
+    }
     if (frameType != 0 &&
         ::SetFrameResolution(nDeviceId, frameType, static_cast<int>(pResolution->nCode)) != 0)
         return EC_FAILED;
@@ -169,12 +175,17 @@ int DeviceControl::AddOrDeleteFilter(uint32_t nDeviceId, int nIndex, int nType, 
 ErrorCode DeviceControl::SetFilterParam(uint32_t nDeviceId, int nType, int nCount,
                                         const float* pValues, bool bUpdateCache)
 {
+    if (!pValues) {
+        LOG_ERROR << "Device_" << nDeviceId << " SetFilterParam of filter " << nType
+                  << " without values";
+        return EC_FAILED;
+    }
     if (::SetFilterParam(nDeviceId, nType, nCount, pValues) != 0)
         return EC_FAILED;
     if (!bUpdateCache)
         return EC_SUCCESS;
     std::vector<float> values;
-    if (nCount > 0 && pValues)
+    if (nCount > 0)
         values.assign(pValues, pValues + nCount);
     // Records are made by OpenDevice alone: a device lost meanwhile must not come back here.
     UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.mapFilterParams[nType] = values; });

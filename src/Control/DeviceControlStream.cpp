@@ -57,6 +57,10 @@ ErrorCode DeviceControl::StartStreaming(uint32_t nDeviceId, StreamType type)
     const int sdkType = ToSdkStreamType(type);
     if (sdkType == 0)
         return EC_INVALID_STREAM_TYPE;
+    // A task told to stop (a stop that timed out, a lost device) must have ended first: one
+    // device never has two tasks writing its frame set.
+    if (!AwaitStoppedTask(nDeviceId))
+        return EC_FAILED;
 
     const auto before = std::chrono::steady_clock::now();
     const int result = ::StartStreaming(nDeviceId, sdkType);
@@ -71,6 +75,7 @@ ErrorCode DeviceControl::StartStreaming(uint32_t nDeviceId, StreamType type)
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
         m_mapStreamType[nDeviceId] = type;
+        m_setRgbdSizeReported.erase(nDeviceId);
     }
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.eStreamType = type; }))
         return EC_SUCCESS;
@@ -79,30 +84,19 @@ ErrorCode DeviceControl::StartStreaming(uint32_t nDeviceId, StreamType type)
     if (ReplaysConfiguration(type))
         ReplayConfiguration(nDeviceId);
 
-    QFuture<void> previous;
-    bool hasPrevious = false;
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        auto future = m_mapFuture.find(nDeviceId);
-        if (future != m_mapFuture.end()) {
-            auto flag = m_mapStopFlag.find(nDeviceId);
-            const bool stopped = flag != m_mapStopFlag.end() && flag->second && flag->second->load();
-            if (!stopped && !future->second.isFinished())
-                return EC_SUCCESS;   // the running task goes on
-            // The task of a lost device: it was told to stop and is replaced.
-            previous = future->second;
-            hasPrevious = true;
-            m_mapFuture.erase(future);
-        }
+        if (IsRunningTaskLocked(nDeviceId))
+            return EC_SUCCESS;   // the running task goes on
     }
-    // One device never has two tasks: the successor starts once the old one has ended.
-    if (hasPrevious && !WaitForTask(previous, kTaskStopTimeoutMs))
-        LOG_ERROR << "Device_" << nDeviceId << " acquisition task did not stop within "
-                  << kTaskStopTimeoutMs << " ms";
+    // The device was lost meanwhile and its task told to stop.
+    if (!AwaitStoppedTask(nDeviceId))
+        return EC_FAILED;
 
     auto stopFlag = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard<std::mutex> lock(m_deviceMutex);
     m_mapStopFlag[nDeviceId] = stopFlag;
+    // Every task that has not ended holds a thread, a stopped one that is late included.
     const int running = static_cast<int>(
         std::count_if(m_mapFuture.begin(), m_mapFuture.end(),
                       [](const auto& entry) { return !entry.second.isFinished(); }));
@@ -125,6 +119,7 @@ ErrorCode DeviceControl::ChangeStreaming(uint32_t nDeviceId, StreamType type)
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
         m_mapStreamType[nDeviceId] = type;
+        m_setRgbdSizeReported.erase(nDeviceId);
     }
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.eStreamType = type; }))
         return EC_SUCCESS;
@@ -146,15 +141,21 @@ ErrorCode DeviceControl::StopStreaming(uint32_t nDeviceId)
             if (flag != m_mapStopFlag.end() && flag->second)
                 flag->second->store(true);
             task = future->second;
-            task.cancel();
             hasTask = true;
-            m_mapFuture.erase(future);
         }
     }
-    // Once the stop returns, the device's frames are no longer fetched or handed out.
-    if (hasTask && !WaitForTask(task, kTaskStopTimeoutMs))
-        LOG_ERROR << "Device_" << nDeviceId << " acquisition task did not stop within "
-                  << kTaskStopTimeoutMs << " ms";
+    // Once the stop returns, the device's frames are no longer fetched or handed out. A task that
+    // is late (an observer blocked) stays the device's, told to stop and counted, until it ends;
+    // the stream is left as it is and the stop reports the failure, so that nobody takes the
+    // device for stopped while its frames may still be handed out.
+    if (hasTask) {
+        if (!WaitForTask(task, m_nTaskStopTimeoutMs)) {
+            LOG_ERROR << "Device_" << nDeviceId << " acquisition task did not stop within "
+                      << m_nTaskStopTimeoutMs << " ms; the stream is not stopped";
+            return EC_FAILED;
+        }
+        ForgetTask(nDeviceId, task);
+    }
 
     if (::StopStreaming(nDeviceId) != 0)
         return EC_FAILED;
@@ -168,8 +169,8 @@ ErrorCode DeviceControl::StopStreaming(uint32_t nDeviceId)
 
 void DeviceControl::StopAllStreams()
 {
-    if (!StopAllTasks(kTaskStopTimeoutMs))
-        LOG_ERROR << "acquisition tasks did not stop within " << kTaskStopTimeoutMs << " ms";
+    if (!StopAllTasks(m_nTaskStopTimeoutMs))
+        LOG_ERROR << "acquisition tasks did not stop within " << m_nTaskStopTimeoutMs << " ms";
 }
 
 bool DeviceControl::StopAllTasks(int nTimeoutMs)
@@ -180,11 +181,53 @@ bool DeviceControl::StopAllTasks(int nTimeoutMs)
             if (entry.second)
                 entry.second->store(true);
         }
-        for (auto& entry : m_mapFuture)
-            entry.second.cancel();
-        m_mapFuture.clear();
     }
-    return m_acquisitionPool->waitForDone(nTimeoutMs);
+    const bool ended = m_acquisitionPool->waitForDone(nTimeoutMs);
+    // The tasks that ended are forgotten; a late one stays, told to stop, until it ends.
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    for (auto it = m_mapFuture.begin(); it != m_mapFuture.end();) {
+        if (ended || it->second.isFinished())
+            it = m_mapFuture.erase(it);
+        else
+            ++it;
+    }
+    return ended;
+}
+
+bool DeviceControl::IsRunningTaskLocked(uint32_t nDeviceId) const
+{
+    auto future = m_mapFuture.find(nDeviceId);
+    if (future == m_mapFuture.end() || future->second.isFinished())
+        return false;
+    auto flag = m_mapStopFlag.find(nDeviceId);
+    return !(flag != m_mapStopFlag.end() && flag->second && flag->second->load());
+}
+
+bool DeviceControl::AwaitStoppedTask(uint32_t nDeviceId)
+{
+    QFuture<void> task;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        auto future = m_mapFuture.find(nDeviceId);
+        if (future == m_mapFuture.end() || IsRunningTaskLocked(nDeviceId))
+            return true;
+        task = future->second;
+    }
+    if (!WaitForTask(task, m_nTaskStopTimeoutMs)) {
+        LOG_ERROR << "Device_" << nDeviceId << " acquisition task did not stop within "
+                  << m_nTaskStopTimeoutMs << " ms; no second task is started beside it";
+        return false;
+    }
+    ForgetTask(nDeviceId, task);
+    return true;
+}
+
+void DeviceControl::ForgetTask(uint32_t nDeviceId, const QFuture<void>& task)
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    auto future = m_mapFuture.find(nDeviceId);
+    if (future != m_mapFuture.end() && future->second == task)
+        m_mapFuture.erase(future);
 }
 
 void DeviceControl::AcquireFrames(uint32_t nDeviceId, std::shared_ptr<std::atomic<bool>> pStopFlag)

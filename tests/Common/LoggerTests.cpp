@@ -170,7 +170,7 @@ TEST_F(LoggerTest, StatementAfterTheLoggerIsGoneIsANoOp)
 {
     Logger::GetInstance()->Init("late.txt", StdPath(""), 100, false, true, false);
     LOG_ERROR << "before";
-    Logger::DestroyInstanceForTest();
+    Logger::DestroyForTests();
     EXPECT_TRUE(Logger::IsGone());
     EXPECT_FALSE(Logger::GetInstance());
     LOG_ERROR << "after the logger is gone";  // must neither crash nor recreate the logger
@@ -182,6 +182,42 @@ TEST_F(LoggerTest, StatementAfterTheLoggerIsGoneIsANoOp)
     EXPECT_EQ(text.size() - text.rfind(kCleanBanner), kCleanBanner.size());
     Logger::ResetForTests();
     EXPECT_FALSE(Logger::IsGone());
+}
+
+// Statements made on other threads while the logger goes (as the writer threads of the
+// controller may at process exit) either reach it whole or are dropped; none touches a logger that
+// is being destroyed. The sanitizer builds see any such touch.
+TEST_F(LoggerTest, StatementsRacingTheLoggersEndNeverTouchIt)
+{
+    constexpr int kRounds = 20;
+    constexpr int kThreads = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        Logger::ResetForTests();
+        Logger::GetInstance()->Init("race.txt", StdPath(""), 100, false, true, false);
+        std::atomic<bool> stop{false};
+        std::atomic<int> started{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                ++started;
+                while (!stop.load())
+                    LOG_DEBUG << "racing the end of the logger";
+            });
+        }
+        while (started.load() < kThreads)
+            std::this_thread::yield();
+        Logger::DestroyForTests();
+        EXPECT_FALSE(Logger::GetInstance());
+        LOG_DEBUG << "after";   // a no-op, and no new logger
+        EXPECT_FALSE(Logger::GetInstance());
+        stop = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+    const std::string text = ReadAll(Path("race.txt"));
+    EXPECT_EQ(text.find("after"), std::string::npos);
+    EXPECT_EQ(Count(text, "App start up."), static_cast<std::size_t>(kRounds));
+    EXPECT_EQ(Count(text, "App clean up."), static_cast<std::size_t>(kRounds));
 }
 
 TEST_F(LoggerTest, ConcurrentStatementsAreWholeAndOrdered)

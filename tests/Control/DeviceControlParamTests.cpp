@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace control_test;
 
@@ -210,19 +211,62 @@ TEST_F(ControllerTest, FilterListChangesOnlyWhenTheCameraAccepted)
     EXPECT_EQ(expected, Record(kType7).vecFilterList);
 }
 
-TEST_F(ControllerTest, CachedFilterParametersTakeTheNewCount)
+// The cache holds what the camera took, and only that: values sent without the cache switch, a
+// refused call and a count that is not the filter's own (which the camera refuses) leave it.
+TEST_F(ControllerTest, CachedFilterParametersAreWhatTheCameraTook)
 {
     Open(kType7);
     const float one = 40;
+    const float other = 70;
     const float three[] = {30, 60, 90};
     ASSERT_EQ(EC_SUCCESS, m_control->SetFilterParam(kType7, HV_FILTER_EDGE, 1, &one, true));
-    ASSERT_EQ(EC_SUCCESS, m_control->SetFilterParam(kType7, HV_FILTER_EDGE, 3, three, false));
+    ASSERT_EQ(EC_SUCCESS, m_control->SetFilterParam(kType7, HV_FILTER_EDGE, 1, &other, false));
     EXPECT_EQ(std::vector<float>{40}, Record(kType7).mapFilterParams.at(HV_FILTER_EDGE));
     HVSim_FailNext("SetFilterParam", kType7, 1, HV_STATUS_GENERAL);
-    EXPECT_EQ(EC_FAILED, m_control->SetFilterParam(kType7, HV_FILTER_EDGE, 3, three, true));
+    EXPECT_EQ(EC_FAILED, m_control->SetFilterParam(kType7, HV_FILTER_EDGE, 1, &other, true));
     EXPECT_EQ(std::vector<float>{40}, Record(kType7).mapFilterParams.at(HV_FILTER_EDGE));
-    ASSERT_EQ(EC_SUCCESS, m_control->SetFilterParam(kType7, HV_FILTER_EDGE, 3, three, true));
-    EXPECT_EQ((std::vector<float>{30, 60, 90}), Record(kType7).mapFilterParams.at(HV_FILTER_EDGE));
+    EXPECT_EQ(EC_FAILED, m_control->SetFilterParam(kType7, HV_FILTER_EDGE, 3, three, true));
+    EXPECT_EQ(EC_FAILED, m_control->SetFilterParam(kType7, HV_FILTER_SPECKLE, 1, three, true));
+    const DeviceParam param = Record(kType7);
+    EXPECT_EQ(std::vector<float>{40}, param.mapFilterParams.at(HV_FILTER_EDGE));
+    EXPECT_EQ(2u, param.mapFilterParams.at(HV_FILTER_SPECKLE).size());
+    ASSERT_EQ(EC_SUCCESS, m_control->SetFilterParam(kType7, HV_FILTER_EDGE, 1, &other, true));
+    EXPECT_EQ(std::vector<float>{70}, Record(kType7).mapFilterParams.at(HV_FILTER_EDGE));
+}
+
+// A null pointer argument is refused with the failure code before any library call, and changes
+// nothing.
+TEST_F(ControllerTest, NullArgumentsAreRefusedWithoutALibraryCall)
+{
+    Open(kType7);
+    const DeviceParam before = Record(kType7);
+    const std::vector<std::pair<const char*, std::function<int()>>> calls = {
+        {"SetFrameResolution depth",
+         [&] { return m_control->SetFrameResolution(kType7, RESOLUTION_KIND_DEPTH, nullptr); }},
+        {"SetFrameResolution RGB-D",
+         [&] { return m_control->SetFrameResolution(kType7, RESOLUTION_KIND_RGBD, nullptr); }},
+        {"SetFilterParam",
+         [&] { return m_control->SetFilterParam(kType7, HV_FILTER_EDGE, 1, nullptr, true); }},
+        {"UpdateFirmwareFileInfo",
+         [&] { return m_control->UpdateFirmwareFileInfo(kType7, 0, 16, nullptr, "update.img"); }},
+        {"UpdateFirmwareFile",
+         [&] { return m_control->UpdateFirmwareFile(kType7, 0, nullptr, 16); }},
+        {"UpdateAILabelInfo",
+         [&] { return m_control->UpdateAILabelInfo(kTypeUnknown, nullptr, 4); }},
+        {"UpdateAIModelFile",
+         [&] { return m_control->UpdateAIModelFile(kTypeUnknown, 0, nullptr, 16); }},
+        {"ImportConfiguration",
+         [&] { return int(m_control->ImportConfiguration(kType7, 4, nullptr)); }},
+        {"ExportConfiguration", [&] { return m_control->ExportConfiguration(kType7, 4, nullptr); }},
+        {"GetSyncMode", [&] { return m_control->GetSyncMode(nullptr); }},
+    };
+    for (const auto& [name, call] : calls)
+        EXPECT_EQ(EC_FAILED, call()) << name;
+    EXPECT_TRUE(HVSim_CallLog().empty());
+    const DeviceParam after = Record(kType7);
+    EXPECT_EQ(before.mapCurrentResolution.size(), after.mapCurrentResolution.size());
+    EXPECT_EQ(before.mapFilterParams, after.mapFilterParams);
+    EXPECT_FALSE(after.bConfigPending);
 }
 
 TEST_F(ControllerTest, ACopiedRecordSharesNothingWithTheController)

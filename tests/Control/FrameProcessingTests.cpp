@@ -408,3 +408,39 @@ TEST_F(FrameProcessingTest, DetectionBlockFollowsTheFusedImage)
     process(&five);
     EXPECT_EQ(boxes(), 5);
 }
+
+// An RGB-D stream with no RGB-D output size chosen delivers 0 x 0 RGB-D items: the controller says
+// so in the log once per start or change of the stream, not once per frame, and not at all once
+// a size is chosen.
+TEST_F(FrameProcessingTest, RgbdStreamWithoutOutputSizeIsReportedOncePerStart)
+{
+    LogCapture log;
+    const std::string warning = "streams RGB-D with no RGB-D resolution chosen";
+    Watch(OBSERVER_RGBD_IMAGE);
+    SetRgbdOutput(0, 0, 0);
+    auto process = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            HandFrame frame;
+            frame.Add(HV_FRAME_DEPTH, kDepthW, kDepthH, kDepth)
+                .Add(HV_FRAME_COLOR, kColourW, kColourH, kYuyv);
+            m_control->ProcessFrameData(kDevice, frame.Record());
+        }
+    };
+
+    Stream(STREAM_RGBD);
+    process(3);
+    ASSERT_TRUE(log.WaitFor(warning, LogLevel::WARN));
+    EXPECT_EQ(m_recorder.Items().at(FRAME_KIND_RGBD_DEPTH).width, 0);
+    Stream(STREAM_RGBDAI);   // a change of stream is a new start
+    process(2);
+    ASSERT_TRUE(Eventually([&] { return log.Count(warning, LogLevel::WARN) == 2; }));
+
+    SetRgbdOutput(kOutW, kOutH, 1);
+    Stream(STREAM_RGBD);
+    process(2);
+    EXPECT_EQ(m_recorder.Items().at(FRAME_KIND_RGBD_DEPTH).width, kOutW);
+    // A further report would have been queued by now, behind this marker.
+    LOG_WARN << "marker";
+    ASSERT_TRUE(log.WaitFor("marker", LogLevel::WARN));
+    EXPECT_EQ(log.Count(warning, LogLevel::WARN), 2);
+}

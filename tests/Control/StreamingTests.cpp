@@ -11,9 +11,11 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 using namespace control_test;
 
@@ -27,24 +29,50 @@ public:
 
     void ProcessFrameData(uint32_t nDeviceId, const SdkFrameData* pFrame) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         ++m_counts[nDeviceId];
         m_lastEntries[nDeviceId] = pFrame ? pFrame->count : -1;
+        // A held device's frame stays here, as with an observer that does not return.
+        if (m_held.count(nDeviceId)) {
+            m_blocked.insert(nDeviceId);
+            m_released.wait(lock, [&] { return m_held.count(nDeviceId) == 0; });
+            m_blocked.erase(nDeviceId);
+        }
     }
     int Frames(uint32_t id)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_counts[id];
     }
+    void Hold(uint32_t id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.insert(id);
+    }
+    void ReleaseAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.clear();
+        m_released.notify_all();
+    }
+    bool Blocked(uint32_t id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_blocked.count(id) != 0;
+    }
 
     using DeviceControl::GetRecordedStreamType;
     using DeviceControl::IsAcquiring;
+    using DeviceControl::SetTaskStopTimeoutForTests;
     using DeviceControl::UpdateDeviceParam;
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_released;
     std::map<uint32_t, int> m_counts;
     std::map<uint32_t, int> m_lastEntries;
+    std::set<uint32_t> m_held;
+    std::set<uint32_t> m_blocked;
 };
 
 class StreamingTest : public ::testing::Test {
@@ -233,6 +261,46 @@ TEST_F(StreamingTest, RefusedStopHasStillEndedTheTask)
     // The next start brings up a new task.
     ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType7, STREAM_DEPTH));
     EXPECT_TRUE(m_control->IsAcquiring(kType7));
+    FeedFrame(kType7);
+}
+
+// A task that does not end within the bound (its frame stuck in an observer) stays the device's
+// one task until it ends: the stop says it failed and leaves the stream, a new start is refused
+// without reaching the library, and another device still gets a thread of its own.
+TEST_F(StreamingTest, ATaskLateToStopStaysTheDevicesOnlyTask)
+{
+    pipeline_test::LogCapture log;
+    m_control->SetTaskStopTimeoutForTests(50);
+    struct ReleaseOnExit {
+        CountingControl& control;
+        ~ReleaseOnExit() { control.ReleaseAll(); }
+    } releaseOnExit{*m_control};
+    Open(kType7);
+    Open(kType1);
+    ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType7, STREAM_DEPTH));
+    m_control->Hold(kType7);
+    FeedFrame(kType7);
+    ASSERT_TRUE(Eventually([&] { return m_control->Blocked(kType7); }));
+
+    HVSim_ClearCallLog();
+    EXPECT_EQ(EC_FAILED, m_control->StopStreaming(kType7));
+    EXPECT_TRUE(log.WaitFor("acquisition task did not stop within 50 ms"));
+    EXPECT_TRUE(m_control->IsAcquiring(kType7));
+    EXPECT_EQ(STREAM_DEPTH, Recorded(kType7));
+    EXPECT_EQ(STREAM_DEPTH, m_control->GetCurrentStreamType(kType7));
+    EXPECT_EQ(EC_FAILED, m_control->StartStreaming(kType7, STREAM_DEPTH));
+    m_control->StopAllStreams();   // late as well: the task is still counted
+    EXPECT_EQ(EC_FAILED, m_control->StartStreaming(kType7, STREAM_DEPTH));
+    EXPECT_TRUE(CallsOf({"StartStreaming", "StopStreaming"}).empty());
+
+    ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType1, STREAM_DEPTH));
+    FeedFrame(kType1);
+
+    // Once the late task has ended, the device stops and starts as any other.
+    m_control->ReleaseAll();
+    ASSERT_TRUE(Eventually([&] { return !m_control->IsAcquiring(kType7); }));
+    EXPECT_EQ(EC_SUCCESS, m_control->StopStreaming(kType7));
+    ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType7, STREAM_DEPTH));
     FeedFrame(kType7);
 }
 

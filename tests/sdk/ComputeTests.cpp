@@ -156,41 +156,55 @@ TEST_P(FilterEffect, RemovesWhatItShouldAndKeepsTheRest)
     EXPECT_EQ(untouched.depth, FilterFrame().depth);
 }
 
+namespace {
+
+// GCC 12 at -O3 takes a FilterSetting braced inside these cases for uninitialised
+// (-Wmaybe-uninitialized); one built by a function is not.
+FilterSetting Filter(int type, std::vector<float> params)
+{
+    FilterSetting setting;
+    setting.type = type;
+    setting.params = std::move(params);
+    return setting;
+}
+
 // Probes shared by most cases: plane interior, the far side of the step, the spike, the island,
 // the dark and dim patches, the flying column.
-INSTANTIATE_TEST_SUITE_P(
-    Table, FilterEffect,
-    ::testing::Values(
-        FilterCase{"median3",
-                   {HV_FILTER_MEDIAN, {3, 1}},
-                   {{2, 2, 1000}, {44, 16, 2000}, {8, 8, 1000}, {15, 7, 1300}, {37, 16, 2000}}},
-        FilterCase{"median_no_iterations",
-                   {HV_FILTER_MEDIAN, {5, 0}},
-                   {{8, 8, 1500}, {35, 16, 1500}}},
-        FilterCase{"amplitude20",
-                   {HV_FILTER_AMPLITUDE, {20}},
-                   {{5, 21, 0}, {13, 21, 1000}, {2, 2, 1000}, {8, 8, 1500}, {35, 5, 1500}}},
-        FilterCase{"ir64",
-                   {HV_FILTER_IR, {64}},
-                   {{5, 21, 0}, {13, 21, 0}, {2, 2, 1000}, {44, 16, 2000}}},
-        FilterCase{"edge150",
-                   {HV_FILTER_EDGE, {150}},
-                   {{35, 16, 0}, {8, 8, 0}, {2, 2, 1000}, {30, 16, 1000}, {44, 16, 2000},
-                    {5, 21, 1000}}},
-        FilterCase{"edge600_keeps_smaller_jumps",
-                   {HV_FILTER_EDGE, {600}},
-                   {{35, 16, 1500}, {8, 8, 1500}, {34, 16, 1000}}},
-        FilterCase{"speckle24_40",
-                   {HV_FILTER_SPECKLE, {24, 40}},
-                   {{8, 8, 0}, {15, 7, 0}, {14, 6, 0}, {35, 16, 1500}, {2, 2, 1000},
-                    {44, 16, 2000}}},
-        FilterCase{"speckle8_keeps_larger_island",
-                   {HV_FILTER_SPECKLE, {8, 40}},
-                   {{8, 8, 0}, {15, 7, 1300}, {35, 16, 1500}}},
-        FilterCase{"speckle_wide_difference_joins_island",
-                   {HV_FILTER_SPECKLE, {24, 400}},
-                   {{8, 8, 0}, {15, 7, 1300}, {2, 2, 1000}}}),
-    [](const ::testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
+const std::vector<FilterCase> kFilterCases = {
+    FilterCase{"median3",
+               Filter(HV_FILTER_MEDIAN, {3, 1}),
+               {{2, 2, 1000}, {44, 16, 2000}, {8, 8, 1000}, {15, 7, 1300}, {37, 16, 2000}}},
+    FilterCase{
+        "median_no_iterations", Filter(HV_FILTER_MEDIAN, {5, 0}), {{8, 8, 1500}, {35, 16, 1500}}},
+    FilterCase{"amplitude20",
+               Filter(HV_FILTER_AMPLITUDE, {20}),
+               {{5, 21, 0}, {13, 21, 1000}, {2, 2, 1000}, {8, 8, 1500}, {35, 5, 1500}}},
+    FilterCase{"ir64",
+               Filter(HV_FILTER_IR, {64}),
+               {{5, 21, 0}, {13, 21, 0}, {2, 2, 1000}, {44, 16, 2000}}},
+    FilterCase{
+        "edge150",
+        Filter(HV_FILTER_EDGE, {150}),
+        {{35, 16, 0}, {8, 8, 0}, {2, 2, 1000}, {30, 16, 1000}, {44, 16, 2000}, {5, 21, 1000}}},
+    FilterCase{"edge600_keeps_smaller_jumps",
+               Filter(HV_FILTER_EDGE, {600}),
+               {{35, 16, 1500}, {8, 8, 1500}, {34, 16, 1000}}},
+    FilterCase{"speckle24_40",
+               Filter(HV_FILTER_SPECKLE, {24, 40}),
+               {{8, 8, 0}, {15, 7, 0}, {14, 6, 0}, {35, 16, 1500}, {2, 2, 1000}, {44, 16, 2000}}},
+    FilterCase{"speckle8_keeps_larger_island",
+               Filter(HV_FILTER_SPECKLE, {8, 40}),
+               {{8, 8, 0}, {15, 7, 1300}, {35, 16, 1500}}},
+    FilterCase{"speckle_wide_difference_joins_island",
+               Filter(HV_FILTER_SPECKLE, {24, 400}),
+               {{8, 8, 0}, {15, 7, 1300}, {2, 2, 1000}}}};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Table, FilterEffect, ::testing::ValuesIn(kFilterCases),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) {
+                             return info.param.name;
+                         });
 
 // The time filter averages the valid samples of the last N frames, keeps invalid pixels invalid,
 // and starts afresh after ResetFilterHistory.

@@ -65,9 +65,9 @@ TEST_F(SdkConfig, ExportThenParseReproducesTheSettingsUnderAnyLocale)
     ASSERT_EQ(AddFilter(kTr9Max, 1), 0);
     ASSERT_EQ(AddFilter(kTr9Max, 2), 0);   // in the chain without parameters
     const float ir[1] = {71.25f};
-    const float median[4] = {3.5f, 2, 1234567.5f, -0.125f};
+    const float median[2] = {3.5f, 2};
     ASSERT_EQ(SetFilterParam(kTr9Max, 11, 1, ir), 0);
-    ASSERT_EQ(SetFilterParam(kTr9Max, 1, 4, median), 0);
+    ASSERT_EQ(SetFilterParam(kTr9Max, 1, 2, median), 0);
 
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
     // Non-ASCII path; the length argument is advisory (here in UTF-16 units).
@@ -88,13 +88,13 @@ TEST_F(SdkConfig, ExportThenParseReproducesTheSettingsUnderAnyLocale)
     EXPECT_FALSE(block.bFilterOn);
     ASSERT_EQ(+block.nFilterCount, 4);
     const uint32_t types[] = {11, 1, 1, 2};
-    const int counts[] = {1, 4, 4, 0};
+    const int counts[] = {1, 2, 2, 0};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(+block.filters[i].nFilterType, types[i]);
         EXPECT_EQ(+block.filters[i].nParamCount, counts[i]);
     }
     EXPECT_EQ(+block.filters[0].fParams[0], 71.25f);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         EXPECT_EQ(+block.filters[1].fParams[i], median[i]) << i;
     EXPECT_EQ(+block.filters[4].nFilterType, 0u);
 
@@ -146,6 +146,8 @@ TEST_F(SdkConfig, EveryBadFileIsRefusedAndTheBlockStaysUntouched)
         {"mirror not a bool", "mirror: maybe\n"},
         {"eleven filters", tenFilters},
         {"eleven params", "filters:\n  - type: 1\n    params: [3,1,1,1,1,1,1,1,1,1,1]\n"},
+        {"median with one value", "filters:\n  - type: 1\n    params: [3]\n"},
+        {"edge with two values", "filters:\n  - type: 3\n    params: [60, 70]\n"},
         {"unknown filter type", "filters:\n  - type: 5\n"},
         {"filter without type", "filters:\n  - params: [3]\n"},
         {"param out of range", "filters:\n  - type: 1\n    params: [9, 1]\n"},

@@ -268,7 +268,7 @@ TEST_F(SdkDevices, ResolutionListsAndSupportTypesPerDevice)
     };
     const std::vector<Expected> table = {
         {kTr9Max, {1, 2, 3}, {2}, {2, 6, 5, 4}, {2, 6, 5}},
-        {kTr7Dual, {1, 2, 3}, {1, 2}, {4, 3, 2}, {2, 3}},
+        {kTr7Dual, {1, 2, 3}, {1, 2}, {1, 4, 3, 2}, {1, 2, 3}},
         {kTr5X, {1}, {2, 1}, {}, {}},
         {kAi, {1, 2, 3}, {2, 1}, {4, 3, 2}, {2, 3, 4}},
     };
@@ -454,11 +454,23 @@ TEST_F(SdkDevices, DeviceTableFileFromTheEnvironment)
         {"duplicate id", "devices:\n  - {id: 5, type: 1}\n  - {id: 5, type: 5}\n"},
         {"bad address", "devices:\n  - {id: 5, type: 5, ip: 192.0.2}\n"},
         {"code out of range", "devices:\n  - {id: 5, type: 5, depth_resolutions: [9]}\n"},
+        {"unknown top-level key", "devices:\n  - {id: 5, type: 1}\ndefaults: {type: 5}\n"},
     };
     for (const auto& [name, yaml] : bad) {
         EXPECT_EQ(load(yaml), 10) << name;
         int count = 0;
         EXPECT_EQ(FindDevice(&count, nullptr), 2) << name << ": the library stays uninitialised";
+    }
+    // The refusal names the key, beside the devices list as inside a device.
+    for (const auto& [yaml, reason] :
+         {std::make_pair("devices:\n  - {id: 5, type: 1}\ndefaults: {type: 5}\n",
+                         "unknown key 'defaults'"),
+          std::make_pair("devices:\n  - {id: 5, type: 1, colour: red}\n",
+                         "unknown key 'colour'")}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(yaml), 10);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(reason), std::string::npos) << said;
     }
     UnInitSDK();
     HVSim_Reset();

@@ -88,21 +88,21 @@ TEST_F(SdkParams, SettersTakeTheirRangesAndRefuseWhatTheDeviceDoesNotOffer)
     EXPECT_EQ(a, 2000);
 }
 
-TEST_F(SdkParams, DefaultChainsAndParametersPerDeviceType)
+// The camera's factory setting: the TR9 family (types 6 and 7) starts its chain with the IR
+// filter, every other camera with the amplitude filter, and the parameters are the same on every
+// model. (What the viewer sends at opening is its own choice, tested with the controller.)
+TEST_F(SdkParams, FactoryChainsAndParametersPerDeviceType)
 {
+    const std::map<int, std::vector<float>> factory = {
+        {1, {3, 1}}, {2, {10}}, {3, {100}}, {4, {50, 100}}, {8, {3}}, {11, {64}}};
     struct Expected {
         int type;
         std::vector<int> chain;
-        std::map<int, std::vector<float>> params;
     };
     const std::vector<Expected> table = {
-        {1, {2, 1, 3, 4, 8}, {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}}},
-        {3, {2, 1, 3, 4, 8}, {{2, {8}}, {1, {3, 1}}, {3, {40}}, {4, {40, 150}}, {8, {3}}}},
-        {4, {2, 1, 3, 4, 8}, {{2, {12}}, {1, {3, 1}}, {3, {100}}, {4, {40, 100}}, {8, {3}}}},
-        {5, {2, 1, 3, 4, 8}, {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}}},
-        {6, {11, 1, 3, 4, 8}, {{11, {64}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}}},
-        {7, {11, 1, 3, 4, 8}, {{11, {64}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}}},
-        {12, {2, 1, 3, 4, 8}, {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}}},
+        {1, {2, 1, 3, 4, 8}},  {2, {2, 1, 3, 4, 8}},  {3, {2, 1, 3, 4, 8}},
+        {4, {2, 1, 3, 4, 8}},  {5, {2, 1, 3, 4, 8}},  {6, {11, 1, 3, 4, 8}},
+        {7, {11, 1, 3, 4, 8}}, {12, {2, 1, 3, 4, 8}},
     };
     // One camera of each type, on the default devices' pattern.
     int count = 4;
@@ -111,7 +111,7 @@ TEST_F(SdkParams, DefaultChainsAndParametersPerDeviceType)
     std::vector<HvSimDeviceDesc> descs;
     for (const Expected& e : table) {
         HvSimDeviceDesc s = e.type == 7 ? defaults[0] : e.type == 12 ? defaults[3] : defaults[2];
-        if (e.type == 1)
+        if (e.type == 1 || e.type == 2)
             s = defaults[1];
         s.id = uint32_t(1000 + e.type);
         s.type = e.type;
@@ -122,18 +122,25 @@ TEST_F(SdkParams, DefaultChainsAndParametersPerDeviceType)
         SCOPED_TRACE(e.type);
         const uint32_t id = uint32_t(1000 + e.type);
         Open(id);
-        // Changes first, so that the defaults have something to restore.
+        auto expectFactory = [&] {
+            EXPECT_EQ(FilterList(id), e.chain);
+            for (int type : e.chain)
+                EXPECT_EQ(Params(id, type), factory.at(type)) << "filter " << type;
+            const int unused = e.chain.front() == 11 ? 2 : 11;
+            EXPECT_TRUE(Params(id, unused).empty())
+                << "filter " << unused << " is not in the chain";
+            bool on = false;
+            ASSERT_EQ(GetFilter(id, &on), 0);
+            EXPECT_TRUE(on);
+        };
+        expectFactory();   // a new camera
+        // Changes first, so that SetDefaultFilter has something to restore.
         ASSERT_EQ(ClearFilter(id), 0);
         ASSERT_EQ(SetFilter(id, false), 0);
         const float odd[1] = {5};
         ASSERT_EQ(SetFilterParam(id, 8, 1, odd), 0);
         ASSERT_EQ(SetDefaultFilter(id), 0);
-        EXPECT_EQ(FilterList(id), e.chain);
-        for (const auto& [type, values] : e.params)
-            EXPECT_EQ(Params(id, type), values) << "filter " << type;
-        bool on = false;
-        ASSERT_EQ(GetFilter(id, &on), 0);
-        EXPECT_TRUE(on);
+        expectFactory();
     }
 }
 
@@ -165,6 +172,7 @@ TEST_F(SdkParams, FilterParametersAreCheckedClampedAndKeptPerType)
     RunRules({
         {"count 0", [&] { return SetFilterParam(kTr9Max, 1, 0, values); }, 3},
         {"count 11", [&] { return SetFilterParam(kTr9Max, 1, 11, values); }, 3},
+        {"count -1", [&] { return SetFilterParam(kTr9Max, 1, -1, values); }, 3},
         {"no values", [&] { return SetFilterParam(kTr9Max, 1, 2, nullptr); }, 3},
         {"not a number", [&] { return SetFilterParam(kTr9Max, 1, 2, withNan); }, 3},
         {"unknown type", [&] { return SetFilterParam(kTr9Max, 5, 1, values); }, 3},
@@ -173,10 +181,10 @@ TEST_F(SdkParams, FilterParametersAreCheckedClampedAndKeptPerType)
     });
     EXPECT_EQ(Params(kTr9Max, 1), (std::vector<float>{3, 1})) << "refusals change nothing";
 
-    // Values are clamped to the panel's ranges; extra values are kept as given.
-    const float median[3] = {9, -2, 42};
-    ASSERT_EQ(SetFilterParam(kTr9Max, 1, 3, median), 0);
-    EXPECT_EQ(Params(kTr9Max, 1), (std::vector<float>{5, 0, 42}));
+    // Values are clamped to the panel's ranges.
+    const float median[2] = {9, -2};
+    ASSERT_EQ(SetFilterParam(kTr9Max, 1, 2, median), 0);
+    EXPECT_EQ(Params(kTr9Max, 1), (std::vector<float>{5, 0}));
     const float edge[1] = {5};
     ASSERT_EQ(SetFilterParam(kTr9Max, 3, 1, edge), 0);
     EXPECT_EQ(Params(kTr9Max, 3), std::vector<float>{20});
@@ -191,4 +199,26 @@ TEST_F(SdkParams, FilterParametersAreCheckedClampedAndKeptPerType)
     int count = 7;
     ASSERT_EQ(GetFilterParam(kTr9Max, 2, &count, nullptr), 0);
     EXPECT_EQ(count, 0);
+}
+
+// Every filter takes exactly its own number of parameters: one more or one fewer is refused and
+// leaves what the camera had, so a read-back or an exported configuration never carries a count
+// the filter does not have.
+TEST_F(SdkParams, FilterParametersOfTheWrongCountAreRefused)
+{
+    Open(kTr9Max);
+    const std::map<int, int> counts = {{1, 2}, {2, 1}, {3, 1}, {4, 2}, {8, 1}, {11, 1}};
+    const float values[10] = {3, 1, 100, 100, 3, 3, 3, 3, 3, 3};
+    for (const auto& [type, own] : counts) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(SetFilterParam(kTr9Max, type, own, values + (type == 4 ? 2 : 0)), 0);
+        const std::vector<float> before = Params(kTr9Max, type);
+        ASSERT_EQ(static_cast<int>(before.size()), own);
+        for (int wrong : {own - 1, own + 1, 10}) {
+            if (wrong < 1)
+                continue;
+            EXPECT_EQ(SetFilterParam(kTr9Max, type, wrong, values), 3) << wrong << " values";
+            EXPECT_EQ(Params(kTr9Max, type), before);
+        }
+    }
 }

@@ -228,6 +228,8 @@ HVSDK_API int AddFilter(uint32_t id, int type);
 HVSDK_API int DeleteFilter(uint32_t id, int index);
 HVSDK_API int ClearFilter(uint32_t id);
 HVSDK_API int SetDefaultFilter(uint32_t id);
+// `count` must be the filter type's own parameter count (see HvFilterType); values outside a
+// parameter's range are clamped into it.
 HVSDK_API int SetFilterParam(uint32_t id, int type, int count, const float* values);
 HVSDK_API int GetFilterParam(uint32_t id, int type, int* count, float* values);
 HVSDK_API int HaveHardWareFilterMode(uint32_t id, bool* has);

@@ -27,7 +27,8 @@ struct HvSimDeviceDesc {
     uint32_t ipv4 = 0;               // first octet in the lowest byte; 0 for USB
     int supportTypes[3] = {};        // HvSupportType values in library order
     int supportTypeCount = 0;
-    int depthCodes[6] = {};          // resolution codes in library order (support type 1)
+    // Resolution codes in library order; the camera starts on the first of each list.
+    int depthCodes[6] = {};          // support type 1
     int depthCodeCount = 0;
     int rgbCodes[6] = {};            // support type 2
     int rgbCodeCount = 0;

@@ -12,7 +12,7 @@
 //   filter_on: true
 //   filters:                 # the camera's chain in order, at most 10 entries
 //     - type: 2              # 1 median, 2 amplitude, 3 edge, 4 speckle, 8 time, 11 IR
-//       params: [20]         # at most 10 values; the filter's own ones within its range
+//       params: [20]         # all of the filter's own parameters (or none), each within its range
 //     - type: 1
 //       params: [3, 1]
 //
@@ -62,7 +62,10 @@ SdkFilterEntry Filter(const YAML::Node& node)
         throw Refused{};
     entry.nFilterType = static_cast<uint32_t>(type);
     if (const YAML::Node params = node["params"]) {
-        if (!params.IsSequence() || params.size() > 10)
+        // The camera takes a filter's parameters only all at once, so a file gives all or none
+        // (an empty list, as a filter in the chain without parameters is exported).
+        const size_t own = static_cast<size_t>(FilterParamCount(type));
+        if (!params.IsSequence() || (params.size() != 0 && params.size() != own))
             throw Refused{};
         int i = 0;
         for (const YAML::Node& p : params) {

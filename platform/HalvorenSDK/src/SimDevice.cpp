@@ -39,6 +39,20 @@ constexpr FilterInfo kFilters[] = {
     {HV_FILTER_IR, 1, {40.f, 0.f}, {200.f, 0.f}},
 };
 
+// The parameters every camera leaves the factory with, one set for all models.
+struct FactoryParams {
+    int type;
+    std::vector<float> values;
+};
+const FactoryParams kFactoryParams[] = {
+    {HV_FILTER_MEDIAN, {3.f, 1.f}},
+    {HV_FILTER_AMPLITUDE, {10.f}},
+    {HV_FILTER_EDGE, {100.f}},
+    {HV_FILTER_SPECKLE, {50.f, 100.f}},
+    {HV_FILTER_TIME, {3.f}},
+    {HV_FILTER_IR, {64.f}},
+};
+
 const FilterInfo* FindFilter(int type)
 {
     for (const FilterInfo& f : kFilters)
@@ -50,24 +64,6 @@ const FilterInfo* FindFilter(int type)
 bool Contains(const int* values, int count, int value)
 {
     return std::find(values, values + count, value) != values + count;
-}
-
-// The controller picks its current resolution by width (320 for types 1 and 2, 640 for 3, 4, 6
-// and 7, otherwise the first entry); the camera starts on the same one so both agree before any
-// SetFrameResolution.
-int PickDefaultCode(const int* codes, int count, int uiType)
-{
-    int wantWidth = 0;
-    if (uiType == 1 || uiType == 2)
-        wantWidth = 320;
-    else if (uiType == 3 || uiType == 4 || uiType == 6 || uiType == 7)
-        wantWidth = 640;
-    for (int i = 0; wantWidth && i < count; ++i) {
-        int w = 0, h = 0;
-        if (ResolutionSize(codes[i], &w, &h) && w == wantWidth)
-            return codes[i];
-    }
-    return count > 0 ? codes[0] : 0;
 }
 
 bool StreamHasDepth(int t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 7 || t == 9; }
@@ -111,9 +107,10 @@ bool FilterParamRange(int type, int index, float* min, float* max)
 
 Device::Device(const HvSimDeviceDesc& s) : desc(s), camera(std::make_shared<SimCamera>())
 {
-    const int ui = UiType(desc.type);
-    state.depthCode = PickDefaultCode(desc.depthCodes, desc.depthCodeCount, ui);
-    state.rgbCode = PickDefaultCode(desc.rgbCodes, desc.rgbCodeCount, ui);
+    // A camera starts on the first resolution of each of its lists: it lists its factory
+    // setting first.
+    state.depthCode = desc.depthCodeCount > 0 ? desc.depthCodes[0] : 0;
+    state.rgbCode = desc.rgbCodeCount > 0 ? desc.rgbCodes[0] : 0;
     state.userMin = desc.measureMin;
     state.userMax = desc.measureMax;
     state.ipv4 = desc.ipv4;
@@ -144,21 +141,17 @@ bool Device::InRgbList(int code) const
 
 void Device::ApplyDefaultFilters(DeviceState& st) const
 {
+    // The factory chain: the TR9 family (types 6 and 7) rejects weak pixels by their IR
+    // amplitude, every other camera by its modulation amplitude; then median, edge, speckle and
+    // time filters. The factory parameters of these filters are the same on every model.
     const int ui = UiType(desc.type);
-    const bool irFilter = ui == 6 || ui == 7;
-    const int first = irFilter ? HV_FILTER_IR : HV_FILTER_AMPLITUDE;
-    const float firstValue = irFilter ? 64.f : ui == 3 ? 8.f : ui == 4 ? 12.f : 20.f;
-    const float edge = ui == 3 ? 40.f : ui == 4 ? 100.f : 150.f;
-    const std::vector<float> speckle = ui == 3   ? std::vector<float>{40.f, 150.f}
-                                       : ui == 4 ? std::vector<float>{40.f, 100.f}
-                                                 : std::vector<float>{100.f, 100.f};
+    const int first = ui == 6 || ui == 7 ? HV_FILTER_IR : HV_FILTER_AMPLITUDE;
     st.chain = {first, HV_FILTER_MEDIAN, HV_FILTER_EDGE, HV_FILTER_SPECKLE, HV_FILTER_TIME};
     st.params.clear();
-    st.params[first] = {firstValue};
-    st.params[HV_FILTER_MEDIAN] = {3.f, 1.f};
-    st.params[HV_FILTER_EDGE] = {edge};
-    st.params[HV_FILTER_SPECKLE] = speckle;
-    st.params[HV_FILTER_TIME] = {3.f};
+    for (const FactoryParams& factory : kFactoryParams) {
+        if (std::find(st.chain.begin(), st.chain.end(), factory.type) != st.chain.end())
+            st.params[factory.type] = factory.values;
+    }
     st.filterOn = true;
     ++st.renderVersion;
 }

@@ -126,7 +126,7 @@ public:
     // Wakes the producer after a change of trigger mode, manual mode or frame rate.
     void Wake() { stateCv.notify_all(); }
 
-    // Default filter chain and parameters for this device type.
+    // The camera's factory filter chain and parameters (SetDefaultFilter, and a new device).
     void ApplyDefaultFilters(DeviceState& st) const;
 
     const HvSimDeviceDesc desc;                  // as created; live IP and version in `state`

@@ -80,16 +80,17 @@ HvSimDeviceDesc DefaultDescForType(uint32_t id, int type)
         SetList(s.supportTypes, &s.supportTypeCount, {1});
         SetList(s.streamTypes, &s.streamTypeCount, {1, 2, 4});
     }
+    // Each list starts with the camera's factory setting, on which it starts streaming.
     switch (ui) {
     case 1:
     case 2:
         SetList(s.depthCodes, &s.depthCodeCount, {1, 2});
-        SetList(s.rgbCodes, &s.rgbCodeCount, {4, 3, 2});
-        SetList(s.rgbdCodes, &s.rgbdCodeCount, {2, 3});
+        SetList(s.rgbCodes, &s.rgbCodeCount, {1, 4, 3, 2});
+        SetList(s.rgbdCodes, &s.rgbdCodeCount, {1, 2, 3});
         break;
     case 3:
     case 4:
-        SetList(s.depthCodes, &s.depthCodeCount, {1, 2});
+        SetList(s.depthCodes, &s.depthCodeCount, {2, 1});
         break;
     case 5:
     case 6:

@@ -23,7 +23,8 @@
 //
 // Every key but id and type is optional and defaults to what a device of that type has (model
 // name by type, serial "SIM" + id, lists and offers by type, IP 192.0.2.x for the network types
-// 5, 6 and 7). An unknown key is an error, so that a misspelt key is not silently ignored.
+// 5, 6 and 7). An unknown key is an error, at the top level as inside a device entry, so that a
+// misspelt key is not silently ignored.
 #include "SimLibrary.h"
 
 #include <yaml-cpp/yaml.h>
@@ -165,6 +166,11 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
         const YAML::Node root = YAML::Load(text);
         if (!root.IsMap() || !root["devices"] || !root["devices"].IsSequence())
             Throw("expected a map with a 'devices' list");
+        for (const auto& entry : root) {
+            const std::string key = entry.first.IsScalar() ? entry.first.Scalar() : std::string();
+            if (key != "devices")
+                Throw("unknown key '" + key + "'");
+        }
         const YAML::Node devices = root["devices"];
         if (devices.size() > kMaxDevices)
             Throw("at most 64 devices");

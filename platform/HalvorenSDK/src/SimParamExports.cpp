@@ -138,11 +138,13 @@ HVSDK_API int SetFilterParam(uint32_t id, int type, int count, const float* valu
 {
     ExportCall call("SetFilterParam");
     call.Id(id).Arg(type).Arg(count);
-    const bool valid = values && count >= 1 && count <= 10;
-    for (int i = 0; valid && i < count; ++i)
+    const bool readable = values && count >= 1 && count <= 10;
+    for (int i = 0; readable && i < count; ++i)
         call.Real(values[i]);
+    // A filter takes exactly its own number of parameters.
+    const bool valid = readable && FilterKnown(type) && count == FilterParamCount(type);
     return SetRendered(call, id, [&](Device&, DeviceState& st) {
-        if (!FilterKnown(type) || !valid)
+        if (!valid)
             return HV_STATUS_BAD_ARGUMENT;
         std::vector<float> params(values, values + count);
         for (int i = 0; i < count; ++i) {

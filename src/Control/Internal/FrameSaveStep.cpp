@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "DeviceControl.h"
+#include "DeviceControl.h"   // SaveInfo
+#include "FrameFileSink.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ QString FileName(const char* pattern, const QString& folder, int32_t index)
 
 } // namespace
 
-FrameSaveStep::FrameSaveStep(DeviceControl& control, SaveInfo* pInfo)
-    : m_control(control), m_pInfo(pInfo)
+FrameSaveStep::FrameSaveStep(FrameFileSink& sink, SaveInfo* pInfo) : m_sink(sink), m_pInfo(pInfo)
 {
 }
 
@@ -46,7 +46,7 @@ bool FrameSaveStep::WantsRgbdPointCloud() const
 void FrameSaveStep::DepthImage(const uint8_t* pRgb, int32_t nWidth, int32_t nHeight)
 {
     if (WantsDepthImage())
-        m_control.QueuePngFile(FileName("%1/Depth[%2].png", m_pInfo->strTofSaveDir,
+        m_sink.QueuePngFile(FileName("%1/Depth[%2].png", m_pInfo->strTofSaveDir,
                                         m_pInfo->nDepthIndex),
                                pRgb, nWidth, nHeight);
 }
@@ -54,7 +54,7 @@ void FrameSaveStep::DepthImage(const uint8_t* pRgb, int32_t nWidth, int32_t nHei
 void FrameSaveStep::PointCloud(const float* pPoints, int32_t nWidth, int32_t nHeight)
 {
     if (WantsPointCloud())
-        m_control.QueuePcdFile(FileName("%1/PointCloud[%2].pcd", m_pInfo->strTofSaveDir,
+        m_sink.QueuePcdFile(FileName("%1/PointCloud[%2].pcd", m_pInfo->strTofSaveDir,
                                         m_pInfo->nDepthIndex),
                                pPoints, nWidth, nHeight);
 }
@@ -62,7 +62,7 @@ void FrameSaveStep::PointCloud(const float* pPoints, int32_t nWidth, int32_t nHe
 void FrameSaveStep::RgbdPointCloud(const float* pPoints, int32_t nWidth, int32_t nHeight)
 {
     if (WantsRgbdPointCloud())
-        m_control.QueuePcdFile(FileName("%1/RGBD_PointCloud[%2].pcd", m_pInfo->strRgbdSaveDir,
+        m_sink.QueuePcdFile(FileName("%1/RGBD_PointCloud[%2].pcd", m_pInfo->strRgbdSaveDir,
                                         m_pInfo->nRgbdIndex),
                                pPoints, nWidth, nHeight);
 }
@@ -70,7 +70,7 @@ void FrameSaveStep::RgbdPointCloud(const float* pPoints, int32_t nWidth, int32_t
 void FrameSaveStep::RgbdDepthImage(const uint8_t* pRgb, int32_t nWidth, int32_t nHeight)
 {
     if (WantsRgbdImage())
-        m_control.QueuePngFile(FileName("%1/RGBD_Depth[%2].png", m_pInfo->strRgbdSaveDir,
+        m_sink.QueuePngFile(FileName("%1/RGBD_Depth[%2].png", m_pInfo->strRgbdSaveDir,
                                         m_pInfo->nRgbdIndex),
                                pRgb, nWidth, nHeight);
 }
@@ -80,7 +80,7 @@ void FrameSaveStep::DepthFrame(const uint16_t* pDepth, int32_t nWidth, int32_t n
     if (!m_pInfo || m_pInfo->nDepthCount <= 0)
         return;
     if (m_pInfo->bDepthImage)
-        m_control.QueueRawFile(FileName("%1/Depth[%2].raw", m_pInfo->strTofSaveDir,
+        m_sink.QueueRawFile(FileName("%1/Depth[%2].raw", m_pInfo->strTofSaveDir,
                                         m_pInfo->nDepthIndex),
                                pDepth, nWidth * nHeight);
     ++m_pInfo->nDepthIndex;
@@ -92,14 +92,14 @@ void FrameSaveStep::IrFrame(const uint16_t* pIr, int32_t nWidth, int32_t nHeight
     if (!m_pInfo || m_pInfo->nIrCount <= 0)
         return;
     const int32_t count = nWidth * nHeight;
-    m_control.QueueRawFile(FileName("%1/IR[%2].raw", m_pInfo->strTofSaveDir, m_pInfo->nIrIndex),
+    m_sink.QueueRawFile(FileName("%1/IR[%2].raw", m_pInfo->strTofSaveDir, m_pInfo->nIrIndex),
                            pIr, count);
     std::vector<uint8_t> grey(static_cast<size_t>(count) * 3);
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t value = static_cast<uint8_t>(std::min(pIr[i] >> 1, 255));
         grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] = value;
     }
-    m_control.QueuePngFile(FileName("%1/IR[%2].png", m_pInfo->strTofSaveDir, m_pInfo->nIrIndex),
+    m_sink.QueuePngFile(FileName("%1/IR[%2].png", m_pInfo->strTofSaveDir, m_pInfo->nIrIndex),
                            grey.data(), nWidth, nHeight);
     ++m_pInfo->nIrIndex;
     --m_pInfo->nIrCount;
@@ -109,7 +109,7 @@ void FrameSaveStep::RgbFrame(const uint8_t* pRgb, int32_t nWidth, int32_t nHeigh
 {
     if (!m_pInfo || m_pInfo->nRgbCount <= 0)
         return;
-    m_control.QueuePngFile(FileName("%1/RGB[%2].png", m_pInfo->strRgbSaveDir, m_pInfo->nRgbIndex),
+    m_sink.QueuePngFile(FileName("%1/RGB[%2].png", m_pInfo->strRgbSaveDir, m_pInfo->nRgbIndex),
                            pRgb, nWidth, nHeight);
     ++m_pInfo->nRgbIndex;
     --m_pInfo->nRgbCount;
@@ -121,10 +121,10 @@ void FrameSaveStep::RgbdFrame(const uint16_t* pDepth, const uint8_t* pRgb, int32
     if (!m_pInfo || m_pInfo->nRgbdCount <= 0)
         return;
     if (m_pInfo->bRgbdImage)
-        m_control.QueueRawFile(FileName("%1/RGBD_Depth[%2].raw", m_pInfo->strRgbdSaveDir,
+        m_sink.QueueRawFile(FileName("%1/RGBD_Depth[%2].raw", m_pInfo->strRgbdSaveDir,
                                         m_pInfo->nRgbdIndex),
                                pDepth, nWidth * nHeight);
-    m_control.QueuePngFile(FileName("%1/RGBD_RGB[%2].png", m_pInfo->strRgbdSaveDir,
+    m_sink.QueuePngFile(FileName("%1/RGBD_RGB[%2].png", m_pInfo->strRgbdSaveDir,
                                     m_pInfo->nRgbdIndex),
                            pRgb, nWidth, nHeight);
     ++m_pInfo->nRgbdIndex;

@@ -1,14 +1,14 @@
 // The per-frame save step: while a device has a save request, the frame handler hands each
-// product to this step right after making it, and the step queues the product's file on the
-// controller's writer pool and counts the request down.
+// product to this step right after making it, and the step puts the product's file into its
+// sink (the controller, which queues it on its writer pool) and counts the request down.
 //
 // File names are "<folder>/<Name>[<n>].<ext>" with n = the stream's index + 1, the folders being
 // those of the device's own request. Every file of one frame uses the index as it stood before
 // that frame's counter step, so the depth PNG, PCD and RAW of one frame carry the same number.
 //
 // Threads: built and used by the device's acquisition thread inside ProcessFrameData, with the
-// controller's m_saveMutex held for the whole frame (it reads and writes the SaveInfo). The queue
-// operations copy the data they are given, so the frame buffers may be reused at once.
+// controller's m_saveMutex held for the whole frame (it reads and writes the SaveInfo). The sink
+// copies the data it is given, so the frame buffers may be reused at once.
 #pragma once
 
 #include "DeviceParam.h"
@@ -18,13 +18,13 @@
 #include <cstdint>
 #include <string>
 
-class DeviceControl;
+class FrameFileSink;
 struct SaveInfo;
 
 class FrameSaveStep {
 public:
     // `pInfo` null: the device has no request, and every operation does nothing.
-    FrameSaveStep(DeviceControl& control, SaveInfo* pInfo);
+    FrameSaveStep(FrameFileSink& sink, SaveInfo* pInfo);
 
     // Whether this frame's request needs a product that no observer may have asked for.
     bool WantsDepthImage() const;       // depth count > 0 and the depth-image switch
@@ -61,6 +61,6 @@ public:
     static QString SafePathText(const std::string& text);
 
 private:
-    DeviceControl& m_control;
+    FrameFileSink& m_sink;
     SaveInfo* m_pInfo;
 };
