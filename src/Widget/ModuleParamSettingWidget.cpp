@@ -325,7 +325,8 @@ void ModuleParamSettingWidget::initRgbdAiSection()
     m_pRgbdAiFold->addChildWidget(m_pRgbdAiParameter);
     m_pAiParameter = new AiParameterSettingWidget();
     m_pAiParameter->setObjectName(QStringLiteral("AIParameter"));
-    m_pAiParameter->setFixedSize(m_pRgbdAiFold->width() - 25, 115);
+    // The model panel's five rows need the height its form is drawn for.
+    m_pAiParameter->setFixedSize(m_pRgbdAiFold->width() - 25, m_pAiParameter->minimumHeight());
     m_pRgbdAiFold->addChildWidget(m_pAiParameter);
     m_pRgbdAiFold->setFoldSize(kSectionWidth, m_pRgbdAiParameter->height() +
                                                   m_pAiParameter->height() + kTitleHeight);
