@@ -44,7 +44,7 @@
         </message>
         <message>
             <source>Hardware Filter Mode</source>
-            <translation>ハードウェアフィルタモード</translation>
+            <translation>HWフィルタモード</translation>
         </message>
         <message>
             <source>●The open filter button is turned on, the filters in client server mode. 
@@ -54,7 +54,7 @@
         </message>
         <message>
             <source>FilterType</source>
-            <translation>フィルタ種類</translation>
+            <translation>種類</translation>
         </message>
         <message>
             <source>Param1</source>
@@ -156,7 +156,7 @@
         <name>SaveSettingWidgetClass</name>
         <message>
             <source>Frame:</source>
-            <translation>フレーム数：</translation>
+            <translation>枚数：</translation>
         </message>
         <message>
             <source>Depth</source>
