@@ -149,7 +149,7 @@
         <name>FilterParamValueSetting</name>
         <message>
             <source>Filter Type</source>
-            <translation>フィルタ種類</translation>
+            <translation>種類</translation>
         </message>
         <message>
             <source>Filter Param 1</source>
@@ -279,7 +279,7 @@
         </message>
         <message>
             <source>Hardware Filter Mode</source>
-            <translation>ハードウェアフィルタモード</translation>
+            <translation>HWフィルタモード</translation>
         </message>
         <message>
             <source>●The open filter button is turned on, the filters in client server mode. 
@@ -289,7 +289,7 @@
         </message>
         <message>
             <source>FilterType</source>
-            <translation>フィルタ種類</translation>
+            <translation>種類</translation>
         </message>
         <message>
             <source>Param1</source>
@@ -749,7 +749,7 @@
         <name>SaveSettingWidgetClass</name>
         <message>
             <source>Frame:</source>
-            <translation>フレーム数：</translation>
+            <translation>枚数：</translation>
         </message>
         <message>
             <source>Depth</source>

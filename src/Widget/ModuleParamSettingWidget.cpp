@@ -12,6 +12,7 @@
 #include "SaveSettingWidget.h"
 #include "TriggerControlWidget.h"
 
+#include <QEvent>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QTimer>
@@ -29,6 +30,32 @@ constexpr int kFilterPanelWidth = 310;
 constexpr int kFilterPanelHeightOn = 335;
 constexpr int kFilterFrameBase = 125;   // filter panel without its per-filter frame
 
+// The fixed width a widget was drawn with, kept while the column narrows it.
+const char* const kDrawnWidth = "drawnWidth";
+
+// Gives a fixed-width widget at most `width` (or its drawn width back when `narrow` is false) and,
+// for a section, fits the panels and nested sections of its child area to what is left of it.
+void FitWidth(QWidget* widget, int width, bool narrow)
+{
+    if (!widget->property(kDrawnWidth).isValid()) {
+        if (widget->minimumWidth() != widget->maximumWidth())
+            return;  // its layout sizes it
+        widget->setProperty(kDrawnWidth, widget->minimumWidth());
+    }
+    const int drawn = widget->property(kDrawnWidth).toInt();
+    widget->setFixedWidth(narrow ? qMin(drawn, width) : drawn);
+    auto* section = qobject_cast<MicroFoldWidget*>(widget);
+    if (!section)
+        return;
+    auto* child = section->findChild<QWidget*>(QStringLiteral("widget_child"));
+    if (!child || !child->layout())
+        return;
+    section->layout()->activate();
+    const int inside = section->width() - child->x() - child->layout()->contentsMargins().right();
+    for (QWidget* inner : child->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        FitWidth(inner, inside, narrow);
+}
+
 QSpacerItem* expandingSpacer()
 {
     return new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -43,6 +70,7 @@ ModuleParamSettingWidget::ModuleParamSettingWidget(QWidget* parent)
     ui->setupUi(this);
     ui->scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     initUI();
+    ui->scrollArea->viewport()->installEventFilter(this);
     ui->verticalLayout->setContentsMargins(0, 0, 0, 0);
     ui->verticalLayout->addItem(expandingSpacer());
 
@@ -78,6 +106,22 @@ MicroFoldWidget* ModuleParamSettingWidget::makeSection(const QString& title, con
     auto* section = new MicroFoldWidget(parent);
     section->initFold(title, color, showSwitch, kind, showFold, showExport, showImport);
     return section;
+}
+
+bool ModuleParamSettingWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->scrollArea->viewport() && event->type() == QEvent::Resize)
+        fitSectionsToWidth(ui->scrollArea->viewport()->width());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModuleParamSettingWidget::fitSectionsToWidth(int width)
+{
+    const bool narrow = width < kSectionWidth;
+    for (QObject* child : ui->scrollAreaWidgetContents->children()) {
+        if (auto* section = qobject_cast<MicroFoldWidget*>(child))
+            FitWidth(section, width, narrow);
+    }
 }
 
 void ModuleParamSettingWidget::initUI()
@@ -325,7 +369,8 @@ void ModuleParamSettingWidget::initRgbdAiSection()
     m_pRgbdAiFold->addChildWidget(m_pRgbdAiParameter);
     m_pAiParameter = new AiParameterSettingWidget();
     m_pAiParameter->setObjectName(QStringLiteral("AIParameter"));
-    m_pAiParameter->setFixedSize(m_pRgbdAiFold->width() - 25, 115);
+    // The model panel's five rows need the height its form is drawn for.
+    m_pAiParameter->setFixedSize(m_pRgbdAiFold->width() - 25, m_pAiParameter->minimumHeight());
     m_pRgbdAiFold->addChildWidget(m_pAiParameter);
     m_pRgbdAiFold->setFoldSize(kSectionWidth, m_pRgbdAiParameter->height() +
                                                   m_pAiParameter->height() + kTitleHeight);

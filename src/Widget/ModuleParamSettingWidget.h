@@ -62,7 +62,15 @@ public slots:
     void slot_sync_depth_rgb_rgbd_widget(bool on);
     void slot_set_resolution(PublicGraphType graphType);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Narrows the sections and their panels to a scroll area narrower than the sections are
+    // drawn for, so that what sits at their right ends stays in view; a wide enough area gets
+    // the drawn widths back.
+    void fitSectionsToWidth(int width);
+
     void initUI();
     void initSaveSections();
     void initTriggerSection();

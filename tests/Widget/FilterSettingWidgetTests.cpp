@@ -386,7 +386,7 @@ TEST(SettingPanelTranslationTest, PanelsSwitchLanguageAndBack)
     } cases[] = {
         {":/MainFrame/lanague_cn.qm", "\u5782\u76f4\u7ffb\u8f6c", "\u5206\u8fa8\u7387\uff1a", "\u5e27\u6570\uff1a"},
         {":/MainFrame/lanague_jp.qm", "\u4e0a\u4e0b\u53cd\u8ee2", "\u89e3\u50cf\u5ea6\uff1a",
-         "\u30d5\u30ec\u30fc\u30e0\u6570\uff1a"},
+         "\u679a\u6570\uff1a"},
         {":/MainFrame/lanague_en.qm", "Veritcal Flip", "Resolution:", "Frame:"},
     };
     for (const Case& c : cases) {

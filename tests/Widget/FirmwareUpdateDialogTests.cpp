@@ -2,8 +2,12 @@
 // the completion, every refusal, and a dialog or card destroyed while an upload runs.
 #include "MaintenanceTestSupport.h"
 
+#include "AppStartup.h"
+#include "ApplyStyleSheet.h"
 #include "FirmwareUpdateDialog.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -341,3 +345,24 @@ TEST(FirmwareDigestTest, FileDigestIsRawAndTextDigestIsLowerHex)
 }
 
 }  // namespace
+
+// Under the program's style sheet, whose text colour is light, what the user types into the two
+// white fields is still dark.
+TEST_F(FirmwareDialogTest, TypedTextIsDarkOnTheWhiteFieldsUnderTheStyleSheet)
+{
+    const QFont oldFont = QApplication::font();
+    QApplication::setFont(ApplicationFont());
+    ApplyStyleSheet(QStringLiteral(":/QSS/QSS/stylesheet.qss"));
+    for (const char* name : {"lineEdit_filePath", "lineEdit_md5"}) {
+        auto* field = Child<QLineEdit>(name);
+        field->ensurePolished();
+        EXPECT_GT(field->palette().color(QPalette::Base).lightness(), 200) << name;
+        EXPECT_LT(field->palette().color(QPalette::Text).lightness(), 100) << name;
+        field->setText(QStringLiteral("/home/user/firmware/update.img"));
+    }
+    const QString keep = qEnvironmentVariable("COLUMN_SHOTS_DIR");
+    if (!keep.isEmpty() && QDir().mkpath(keep))
+        m_dialog->grab().save(keep + QStringLiteral("/firmware_typed.png"));
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(oldFont);
+}

@@ -132,7 +132,7 @@ TEST_F(ColumnTest, AssemblyOrderSizesAndNames)
     // panels' own sizes.
     const std::pair<MicroFoldWidget*, int> outer[] = {
         {Section(QStringLiteral("Save Setting")), 450}, {Trigger(), 35}, {Depth(), 695},
-        {Rgb(), 99}, {Rgbd(), 479}, {RgbdAi(), 220}};
+        {Rgb(), 99}, {Rgbd(), 479}, {RgbdAi(), 260}};
     for (const auto& entry : outer) {
         EXPECT_FALSE(entry.first->isUnfolded());
         EXPECT_EQ(35, entry.first->height());
@@ -148,7 +148,7 @@ TEST_F(ColumnTest, AssemblyOrderSizesAndNames)
 
     const std::tuple<const char*, int, int> panels[] = {
         {"DepthParameter", 350, 220}, {"RgbParameter", 494, 33}, {"RgbdParameter", 265, 120},
-        {"RgbdAIParameter", 489, 35}, {"AIParameter", 489, 115}};
+        {"RgbdAIParameter", 489, 35}, {"AIParameter", 489, 155}};
     for (const auto& panel : panels) {
         QWidget* w = Named<QWidget>(std::get<0>(panel));
         ASSERT_NE(nullptr, w);
@@ -160,7 +160,7 @@ TEST_F(ColumnTest, AssemblyOrderSizesAndNames)
     EXPECT_EQ(255, Named<MicroFoldWidget>("DepthFold")->height());
     EXPECT_EQ(66, Named<MicroFoldWidget>("RGBFold")->height());
     EXPECT_EQ(QSize(290, 359), Named<MicroFoldWidget>("RGBDFold")->size());
-    EXPECT_EQ(185, Named<MicroFoldWidget>("RGBDAIFold")->height());
+    EXPECT_EQ(225, Named<MicroFoldWidget>("RGBDAIFold")->height());
     EXPECT_FALSE(m_column->findChild<FilterSettingWidget*>()->isWindow());
 }
 
