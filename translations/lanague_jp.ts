@@ -149,7 +149,7 @@
         <name>FilterParamValueSetting</name>
         <message>
             <source>Filter Type</source>
-            <translation>種類</translation>
+            <translation>フィルタ種類</translation>
         </message>
         <message>
             <source>Filter Param 1</source>
