@@ -83,7 +83,7 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-constexpr uint32_t kDevice = 257; // TR7 Dual: depth, IR and colour
+constexpr uint32_t kDevice = 257;  // TR7 Dual: depth, IR and colour
 constexpr int kDepthW = 640, kDepthH = 480;
 constexpr int kColourW = 1920, kColourH = 1080;
 
@@ -144,13 +144,14 @@ struct Setup {
         SdkFrameData* frame = nullptr;
         while (GetLastFrameData(kDevice, &frame) != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        HVSim_SetManualFrames(kDevice, true); // nothing produced in the background from now on
+        HVSim_SetManualFrames(kDevice, true);  // nothing produced in the background from now on
         size_t offset = 0;
         for (int i = 0; i < frame->count; ++i) {
             const SdkFrameInfo info = frame->infos[i];
             const size_t bytes = info.frameType == HV_FRAME_AI ? sizeof(AIDetectionList)
-                : info.frameType == HV_FRAME_TIMESTAMP         ? 8
-                                                       : size_t(info.width) * info.height * 2;
+                                 : info.frameType == HV_FRAME_TIMESTAMP
+                                     ? 8
+                                     : size_t(info.width) * info.height * 2;
             const uint8_t* p = frame->payload + offset;
             if (info.frameType == HV_FRAME_DEPTH)
                 depth.assign(p, p + bytes);
@@ -288,7 +289,7 @@ void BM_ProcessFrame_Rgbd(benchmark::State& state)
         const double t1 = ThreadCpuMs();
         const auto w1 = Clock::now();
         GetRGBD(kDevice, kDepthW, kDepthH, depth, kColourW, kColourH, frame.At(HV_FRAME_COLOR),
-            outW, outH, aligned.data(), alignedRgb.data(), true);
+                outW, outH, aligned.data(), alignedRgb.data(), true);
         GetDepthPointCloud(kDevice, outW, outH, aligned.data(), points.data(), false);
         GetDepthColor(kDevice, int(n), aligned.data(), depthColour.data());
         const double t2 = ThreadCpuMs();
@@ -358,14 +359,14 @@ void BM_SaveRequest(benchmark::State& state)
         std::vector<FrameSaveRecord> list;
         for (int f = 1; f <= 10; ++f) {
             const QString k = QString::number(f);
-            list.push_back(FrameSaveRecord::MakePng(
-                dir + "/Depth[" + k + "].png", colours.data(), kDepthW, kDepthH));
-            list.push_back(FrameSaveRecord::MakePointCloud(
-                dir + "/PointCloud[" + k + "].pcd", cloud.data(), kDepthW, kDepthH));
+            list.push_back(FrameSaveRecord::MakePng(dir + "/Depth[" + k + "].png", colours.data(),
+                                                    kDepthW, kDepthH));
+            list.push_back(FrameSaveRecord::MakePointCloud(dir + "/PointCloud[" + k + "].pcd",
+                                                           cloud.data(), kDepthW, kDepthH));
             list.push_back(FrameSaveRecord::MakeRaw(dir + "/Depth[" + k + "].raw", depth, int(n)));
             list.push_back(FrameSaveRecord::MakeRaw(dir + "/IR[" + k + "].raw", ir, int(n)));
-            list.push_back(FrameSaveRecord::MakePng(
-                dir + "/IR[" + k + "].png", grey.data(), kDepthW, kDepthH));
+            list.push_back(FrameSaveRecord::MakePng(dir + "/IR[" + k + "].png", grey.data(),
+                                                    kDepthW, kDepthH));
         }
         return list;
     };
@@ -435,7 +436,6 @@ void BM_SaveRequest(benchmark::State& state)
 }
 BENCHMARK(BM_SaveRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-
 // All four default devices streaming their richest stream type at 30 fps, with every view of
 // that stream open, for 20 s. Each camera's frames are handed to the library by a pacing thread
 // (manual frame mode, one frame every 1/30 s: the scene frames captured above, the time-stamp
@@ -452,7 +452,7 @@ public:
         last = set.nTimestamp;
         ++calls;
     }
-    uint64_t last = 0; // acquisition thread only
+    uint64_t last = 0;  // acquisition thread only
     std::atomic<uint64_t> lateGaps{0};
     std::atomic<uint64_t> calls{0};
 };
@@ -468,16 +468,30 @@ void BM_EndToEnd(benchmark::State& state)
         bool ir, colour, ai;
     };
     const std::vector<Stream> streams = {
-        {263, STREAM_DEPTHIRRGB,
-            {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB}, true,
-            true, false},
-        {257, STREAM_DEPTHIRRGB,
-            {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB}, true,
-            true, false},
-        {261, STREAM_DEPTHIR, {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR}, true,
-            false, false},
-        {268, STREAM_RGBDAI, {OBSERVER_RGB_AI, OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD},
-            false, true, true},
+        {263,
+         STREAM_DEPTHIRRGB,
+         {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB},
+         true,
+         true,
+         false},
+        {257,
+         STREAM_DEPTHIRRGB,
+         {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB},
+         true,
+         true,
+         false},
+        {261,
+         STREAM_DEPTHIR,
+         {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR},
+         true,
+         false,
+         false},
+        {268,
+         STREAM_RGBDAI,
+         {OBSERVER_RGB_AI, OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD},
+         false,
+         true,
+         true},
     };
     std::map<uint32_t, SequenceObserver> observers;
     for (const Stream& st : streams) {
@@ -524,7 +538,7 @@ void BM_EndToEnd(benchmark::State& state)
         }
         for (std::thread& t : cameras)
             t.join();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the last frames' turn
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last frames' turn
         for (const Stream& st : streams) {
             produced[st.id] = int64_t(HVSim_FramesProduced(st.id) - producedAt[st.id]);
             dispatched[st.id] = int64_t(observers[st.id].calls.load());
@@ -595,10 +609,12 @@ void BM_StreamingCameras(benchmark::State& state)
         std::vector<ObserverType> views;
     };
     const std::vector<Stream> streams = {
-        {263, STREAM_DEPTHIRRGB,
-            {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB}},
-        {257, STREAM_DEPTHIRRGB,
-            {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB}},
+        {263,
+         STREAM_DEPTHIRRGB,
+         {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB}},
+        {257,
+         STREAM_DEPTHIRRGB,
+         {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB}},
         {261, STREAM_DEPTHIR, {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR}},
         {268, STREAM_RGBDAI, {OBSERVER_RGB_AI, OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD}},
     };
@@ -673,12 +689,12 @@ void DropDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
         fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler(DropDebug); // the per-frame timing lines
+    qInstallMessageHandler(DropDebug);  // the per-frame timing lines
     // Every OpenCV routine runs on its caller's thread, so thread CPU times are whole costs.
     cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);

@@ -51,7 +51,8 @@ const SceneData& Depth(int w, int h)
     SimCamera camera;
     RenderSettings s;
     s.filterOn = false;
-    SceneData d{w, h, std::vector<uint16_t>(std::size_t(w) * h), std::vector<uint16_t>(std::size_t(w) * h)};
+    SceneData d{w, h, std::vector<uint16_t>(std::size_t(w) * h),
+                std::vector<uint16_t>(std::size_t(w) * h)};
     camera.RenderDepthIr(1.0, 0, w, h, s, d.depth.data(), d.ir.data());
     cache.push_back(std::move(d));
     return cache.back();
@@ -99,10 +100,11 @@ struct CopyFloor {
     std::vector<uint8_t> src, dst;
     std::size_t in, out;
     CopyFloor(std::size_t inBytes, std::size_t outBytes)
-        : src(std::max(inBytes, outBytes), 1), dst(std::max(inBytes, outBytes)), in(inBytes),
+        : src(std::max(inBytes, outBytes), 1),
+          dst(std::max(inBytes, outBytes)),
+          in(inBytes),
           out(outBytes)
-    {
-    }
+    {}
     void operator()()
     {
         std::memcpy(dst.data(), src.data(), in);
@@ -129,7 +131,7 @@ JobTimes Interleaved(const std::vector<std::function<void()>>& jobs, int reps)
 {
     std::vector<std::vector<double>> cpu(jobs.size()), wall(jobs.size());
     for (const auto& job : jobs)
-        job();   // warm: tables, caches and the allocator's free lists
+        job();  // warm: tables, caches and the allocator's free lists
     for (int batch = 0; batch < 7; ++batch) {
         for (std::size_t j = 0; j < jobs.size(); ++j) {
             const double c0 = ThreadCpuSeconds();
@@ -206,12 +208,13 @@ void BM_PointCloud(benchmark::State& state)
     const cv::Mat K(CameraMatrix(camera.Optics().Depth(w, h)));
     cv::Mat points;
     CopyFloor floor(d.depth.size() * 2, out.size() * sizeof(XyzPoint));
-    Ratios(state, model, std::ref(floor),
-           [&] {
-               cv::rgbd::depthTo3d(depth, K, points);
-               benchmark::DoNotOptimize(points.data);
-           },
-           RepsFor(d.depth.size()));
+    Ratios(
+        state, model, std::ref(floor),
+        [&] {
+            cv::rgbd::depthTo3d(depth, K, points);
+            benchmark::DoNotOptimize(points.data);
+        },
+        RepsFor(d.depth.size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.depth.size()) * 14);
 }
 BENCHMARK(BM_PointCloud)
@@ -233,7 +236,10 @@ void BM_OpenCvDepthTo3d(benchmark::State& state)
         benchmark::DoNotOptimize(points.data);
     }
 }
-BENCHMARK(BM_OpenCvDepthTo3d)->ArgNames({"w", "h"})->Args({640, 480})->Args({1920, 1080})
+BENCHMARK(BM_OpenCvDepthTo3d)
+    ->ArgNames({"w", "h"})
+    ->Args({640, 480})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 
 // --- Depth colour map ----------------------------------------------------------------------------
@@ -255,16 +261,20 @@ void BM_DepthColor(benchmark::State& state)
     const cv::Mat depth(h, w, CV_16UC1, const_cast<uint16_t*>(d.depth.data()));
     cv::Mat scaled, mapped;
     CopyFloor floor(std::size_t(n) * 2, std::size_t(n) * 3);
-    Ratios(state, model, std::ref(floor),
-           [&] {
-               depth.convertTo(scaled, CV_8U, 255.0 / 3000.0, 0);
-               cv::applyColorMap(scaled, mapped, cv::COLORMAP_JET);
-               benchmark::DoNotOptimize(mapped.data);
-           },
-           RepsFor(d.depth.size()));
+    Ratios(
+        state, model, std::ref(floor),
+        [&] {
+            depth.convertTo(scaled, CV_8U, 255.0 / 3000.0, 0);
+            cv::applyColorMap(scaled, mapped, cv::COLORMAP_JET);
+            benchmark::DoNotOptimize(mapped.data);
+        },
+        RepsFor(d.depth.size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * n * 5);
 }
-BENCHMARK(BM_DepthColor)->ArgNames({"w", "h"})->Args({640, 480})->Args({1920, 1080})
+BENCHMARK(BM_DepthColor)
+    ->ArgNames({"w", "h"})
+    ->Args({640, 480})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 
 // --- Undistortion --------------------------------------------------------------------------------
@@ -292,19 +302,24 @@ void BM_Undistort(benchmark::State& state)
     const cv::Mat src(h, w, CV_16UC1, const_cast<uint16_t*>(d.depth.data()));
     CopyFloor floor(d.depth.size() * 2, out.size() * 2);
     Ratios(state, model, std::ref(floor),
-           {{"opencv_float", [&] {
+           {{"opencv_float",
+             [&] {
                  cv::remap(src, dst, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
                  benchmark::DoNotOptimize(dst.data);
              }},
-            {"opencv_16sc2", [&] {
-                 cv::remap(src, dst, fixedXy, cv::noArray(), cv::INTER_NEAREST,
-                           cv::BORDER_CONSTANT, 0);
+            {"opencv_16sc2",
+             [&] {
+                 cv::remap(src, dst, fixedXy, cv::noArray(), cv::INTER_NEAREST, cv::BORDER_CONSTANT,
+                           0);
                  benchmark::DoNotOptimize(dst.data);
              }}},
            RepsFor(d.depth.size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.depth.size()) * 4);
 }
-BENCHMARK(BM_Undistort)->ArgNames({"w", "h"})->Args({640, 480})->Args({1920, 1080})
+BENCHMARK(BM_Undistort)
+    ->ArgNames({"w", "h"})
+    ->Args({640, 480})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 
 // --- RGB-D fusion ----------------------------------------------------------------------------------
@@ -341,7 +356,7 @@ void BM_RgbdDepthToRgb(benchmark::State& state)
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             rt(i, j) = o.rotation[i * 3 + j];
-        rt(i, 3) = o.translation[i] / 1000.0;   // registerDepth works in metres
+        rt(i, 3) = o.translation[i] / 1000.0;  // registerDepth works in metres
     }
     // The registration plane: the output, or for an output k >= 2 times the depth image's size
     // the output scaled down by k, upscaled afterwards (registerDepth needs a plane at least as
@@ -375,7 +390,8 @@ void BM_RgbdDepthToRgb(benchmark::State& state)
     Ratios(state, model, std::ref(floor),
            {{"reg_nodist", [&] { registration(noDist); }},
             {"reg_dist", [&] { registration(dist); }},
-            {"same_work", [&] {
+            {"same_work",
+             [&] {
                  registration(noDist);
                  colour();
              }},
@@ -407,7 +423,9 @@ void BM_RgbdColorToDepth(benchmark::State& state)
         benchmark::DoNotOptimize(outRgb.data());
     }
 }
-BENCHMARK(BM_RgbdColorToDepth)->ArgNames({"cw", "ch"})->Args({1920, 1080})
+BENCHMARK(BM_RgbdColorToDepth)
+    ->ArgNames({"cw", "ch"})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_OpenCvYuyvToRgb(benchmark::State& state)
@@ -421,7 +439,10 @@ void BM_OpenCvYuyvToRgb(benchmark::State& state)
         benchmark::DoNotOptimize(rgb.data);
     }
 }
-BENCHMARK(BM_OpenCvYuyvToRgb)->ArgNames({"w", "h"})->Args({640, 480})->Args({1920, 1080})
+BENCHMARK(BM_OpenCvYuyvToRgb)
+    ->ArgNames({"w", "h"})
+    ->Args({640, 480})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
 
 // The same point cloud through the library's export, with its checks and device look-up.
@@ -463,8 +484,11 @@ void BM_DeviceFrameSet(benchmark::State& state)
     SimCamera camera;
     RenderSettings s;
     s.filterOn = filters;
-    s.filters = {{HV_FILTER_AMPLITUDE, {20}}, {HV_FILTER_MEDIAN, {3, 1}}, {HV_FILTER_EDGE, {150}},
-                 {HV_FILTER_SPECKLE, {100, 100}}, {HV_FILTER_TIME, {3}}};
+    s.filters = {{HV_FILTER_AMPLITUDE, {20}},
+                 {HV_FILTER_MEDIAN, {3, 1}},
+                 {HV_FILTER_EDGE, {150}},
+                 {HV_FILTER_SPECKLE, {100, 100}},
+                 {HV_FILTER_TIME, {3}}};
     std::vector<uint16_t> depth(640 * 480), ir(640 * 480);
     std::vector<uint8_t> yuyv(1920 * 1080 * 2);
     // Per-resolution caches are built once when a stream starts; the figure is the steady state.
@@ -483,7 +507,7 @@ void BM_DeviceFrameSet(benchmark::State& state)
     }
     const double ms = seconds * 1e3 / double(state.iterations());
     state.counters["cpu_ms_per_set"] = ms;
-    state.counters["core_pct_30fps"] = ms * 30.0 / 10.0;   // ms per second / 1000 * 100
+    state.counters["core_pct_30fps"] = ms * 30.0 / 10.0;  // ms per second / 1000 * 100
 }
 BENCHMARK(BM_DeviceFrameSet)->ArgNames({"filters"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -524,10 +548,16 @@ void BM_FilterChain(benchmark::State& state)
         camera.ApplyFilters(s, 640, 480, depth.data(), d.ir.data());
     }
 }
-BENCHMARK(BM_FilterChain)->ArgNames({"type"})->Arg(HV_FILTER_AMPLITUDE)->Arg(HV_FILTER_MEDIAN)
-    ->Arg(HV_FILTER_EDGE)->Arg(HV_FILTER_SPECKLE)->Arg(HV_FILTER_TIME)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterChain)
+    ->ArgNames({"type"})
+    ->Arg(HV_FILTER_AMPLITUDE)
+    ->Arg(HV_FILTER_MEDIAN)
+    ->Arg(HV_FILTER_EDGE)
+    ->Arg(HV_FILTER_SPECKLE)
+    ->Arg(HV_FILTER_TIME)
+    ->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

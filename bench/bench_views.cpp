@@ -21,8 +21,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <opencv2/imgproc.hpp>
 
@@ -68,7 +68,8 @@ void Fill2d(FrameSet& set, int w, int h)
     uint8_t* rgb = set.PrepareItem(FRAME_KIND_DEPTH_COLOR, w, h, size_t(w) * h * 3);
     for (size_t i = 0; i < size_t(w) * h * 3; ++i)
         rgb[i] = uint8_t(i * 31 + (i >> 9));
-    auto* depth = reinterpret_cast<uint16_t*>(set.PrepareItem(FRAME_KIND_DEPTH, w, h, size_t(w) * h * 2));
+    auto* depth =
+        reinterpret_cast<uint16_t*>(set.PrepareItem(FRAME_KIND_DEPTH, w, h, size_t(w) * h * 2));
     for (size_t i = 0; i < size_t(w) * h; ++i)
         depth[i] = uint16_t(500 + i % 3000);
 }
@@ -220,8 +221,12 @@ void BM_IRViewFrame(benchmark::State& state)
     GraphIRWidget view(nullptr);
     RunViewFrame(state, view, set, ir, size_t(w) * h * 2);
 }
-BENCHMARK(BM_IRViewFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_IRViewFrame)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // RGB view, variant 4 (the RGB stream's picture).
 void BM_RGBViewFrame(benchmark::State& state)
@@ -232,8 +237,12 @@ void BM_RGBViewFrame(benchmark::State& state)
     GraphRGBWidget view(nullptr);
     RunViewFrame(state, view, set, rgb, size_t(w) * h * 3);
 }
-BENCHMARK(BM_RGBViewFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RGBViewFrame)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // RGB view, variant 8: the RGB-D path's picture with two detection boxes and their depths drawn
 // on the view's own copy.
@@ -265,8 +274,12 @@ void BM_RGBAIViewFrame(benchmark::State& state)
     RunViewFrame(state, view, set, rgb, size_t(w) * h * 3);
     view.DetachFromFrameCenter();
 }
-BENCHMARK(BM_RGBAIViewFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RGBAIViewFrame)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // RGB-D view, 2D page: the colour-mapped aligned depth and the readout sample.
 void BM_RGBDView2dFrame(benchmark::State& state)
@@ -278,8 +291,12 @@ void BM_RGBDView2dFrame(benchmark::State& state)
     GraphRGBDWidget view(nullptr);
     RunViewFrame(state, view, set, colour, size_t(w) * h * 3);
 }
-BENCHMARK(BM_RGBDView2dFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RGBDView2dFrame)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // updatePointCloud writes a line per upload; keep it out of the benchmark's output.
 struct SilenceStdout {
@@ -466,7 +483,7 @@ void BM_FourCamerasIntoAllViews(benchmark::State& state)
     struct Camera {
         uint32_t id;
         StreamType stream;
-        std::vector<int> views;   // observer types
+        std::vector<int> views;  // observer types
     };
     const Camera cameras[] = {
         {263, STREAM_DEPTHIRRGB, {OBSERVER_DEPTH_IMAGE, OBSERVER_IR, OBSERVER_RGB}},
@@ -489,7 +506,7 @@ void BM_FourCamerasIntoAllViews(benchmark::State& state)
         if (control->OpenDevice(camera.id) != EC_SUCCESS)
             continue;
         control->SetFrameResolution(camera.id, RESOLUTION_KIND_RGBD, &vga);
-        if (camera.stream == STREAM_RGBDAI)   // detections are in colour pixels: same size
+        if (camera.stream == STREAM_RGBDAI)  // detections are in colour pixels: same size
             control->SetFrameResolution(camera.id, RESOLUTION_KIND_RGB, &vga);
         dispatch.push_back(std::make_unique<DispatchProbe>());
         const auto probeType = static_cast<ObserverType>(camera.views.front());
@@ -554,7 +571,7 @@ void BM_FourCamerasIntoAllViews(benchmark::State& state)
     auto pct = [&](double q) { return ages.empty() ? 0.0 : ages[size_t(q * (ages.size() - 1))]; };
     state.counters["cameras"] = double(streaming.size());
     state.counters["views"] = double(tile);
-    state.counters["gui_busy_share"] = busyMs / wallMs;   // CPU time of the GUI thread
+    state.counters["gui_busy_share"] = busyMs / wallMs;  // CPU time of the GUI thread
     state.counters["age_p50_ms"] = pct(0.50);
     state.counters["age_p95_ms"] = pct(0.95);
     state.counters["dispatched"] = double(dispatched);
@@ -565,7 +582,10 @@ void BM_FourCamerasIntoAllViews(benchmark::State& state)
     for (size_t i = 0; i < dispatch.size(); ++i)
         control->UnregisterObserver(probeTypes[i].first, probeTypes[i].second, dispatch[i].get());
 }
-BENCHMARK(BM_FourCamerasIntoAllViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FourCamerasIntoAllViews)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void DropDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
 {

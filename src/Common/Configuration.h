@@ -12,11 +12,11 @@
 #include <QString>
 
 struct DepthSaveConfig {
-    int frame = 0;      // frames per save request (depth, IR, depth point cloud)
-    bool depth = false; // save the depth images
-    bool pcl = true;    // save the depth point cloud
-    bool ir = false;    // save the IR frames
-    QString path;       // directory in which the depth folders are made
+    int frame = 0;       // frames per save request (depth, IR, depth point cloud)
+    bool depth = false;  // save the depth images
+    bool pcl = true;     // save the depth point cloud
+    bool ir = false;     // save the IR frames
+    QString path;        // directory in which the depth folders are made
 };
 
 struct RgbSaveConfig {

@@ -191,8 +191,9 @@ QString CrashDumpFilePath(const QString& exeDir, const QDateTime& localTime)
     const QByteArray dir = QFile::encodeName(exeDir);
     QByteArray folder(dir.size() + 64, '\0');
     QByteArray path(dir.size() + 128, '\0');
-    if (!BuildCrashDumpPath(dir.constData(), ct, folder.data(), static_cast<std::size_t>(folder.size()),
-                            path.data(), static_cast<std::size_t>(path.size())))
+    if (!BuildCrashDumpPath(dir.constData(), ct, folder.data(),
+                            static_cast<std::size_t>(folder.size()), path.data(),
+                            static_cast<std::size_t>(path.size())))
         return QString();
     return QFile::decodeName(path.constData());
 }

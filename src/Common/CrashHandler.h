@@ -25,9 +25,9 @@
 
 struct CrashTime {
     int year;
-    int month;   // 1..12
-    int day;     // 1..31
-    int hour;    // 0..23
+    int month;  // 1..12
+    int day;    // 1..31
+    int hour;   // 0..23
     int minute;
     int second;
 };

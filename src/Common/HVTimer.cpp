@@ -18,8 +18,7 @@ double HVTimer::ClampInterval(double intervalMs)
 
 HVTimer::Impl::Impl(double intervalMs, std::function<void()> cb)
     : interval(ClampInterval(intervalMs)), callback(std::move(cb))
-{
-}
+{}
 
 void HVTimer::Impl::UpdateDueTime()
 {

@@ -18,8 +18,7 @@ LogEvent::LogEvent(LogLevel level, const char* file, uint32_t line, int64_t time
       m_file(file ? file : ""),
       m_threadId(GetCurrentThreadId32()),
       m_level(level)
-{
-}
+{}
 
 void LogEvent::Format(const char* fmt, ...)
 {
@@ -69,11 +68,16 @@ LogLevel LogLevelFromString(const std::string& text)
     std::string upper = text;
     for (char& c : upper)
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    if (upper == "DEBUG") return LogLevel::DEBUG;
-    if (upper == "INFO") return LogLevel::INFO;
-    if (upper == "WARN") return LogLevel::WARN;
-    if (upper == "ERROR") return LogLevel::ERROR;
-    if (upper == "FATAL") return LogLevel::FATAL;
+    if (upper == "DEBUG")
+        return LogLevel::DEBUG;
+    if (upper == "INFO")
+        return LogLevel::INFO;
+    if (upper == "WARN")
+        return LogLevel::WARN;
+    if (upper == "ERROR")
+        return LogLevel::ERROR;
+    if (upper == "FATAL")
+        return LogLevel::FATAL;
     return static_cast<LogLevel>(0);
 }
 

@@ -92,10 +92,9 @@ int FormatAlloc(char** out, const char* fmt, ...) __attribute__((format(printf, 
 // The record both appenders write: time, level, thread id, file:line:content, CR LF.
 std::string FormatLogRecord(const LogEvent& event);
 
-#define TAVIROLUMENA_LOG_STATEMENT(level)                                                           \
-    LogEventGuard(std::shared_ptr<LogEvent>(                                                       \
-                      new LogEvent((level), __FILE__, static_cast<uint32_t>(__LINE__),             \
-                                   GetCurrentSeconds())))                                          \
+#define TAVIROLUMENA_LOG_STATEMENT(level)                                                        \
+    LogEventGuard(std::shared_ptr<LogEvent>(new LogEvent(                                        \
+                      (level), __FILE__, static_cast<uint32_t>(__LINE__), GetCurrentSeconds()))) \
         .GetStream()
 
 #define LOG_DEBUG TAVIROLUMENA_LOG_STATEMENT(LogLevel::DEBUG)

@@ -20,8 +20,8 @@ std::atomic<bool> s_loggerGone{false};
 // reference, which keeps the logger alive until its statement is queued, or finds it gone.
 struct LoggerSlot {
     std::mutex mutex;
-    std::shared_ptr<Logger> logger;   // guarded by mutex
-    bool gone = false;                // guarded by mutex
+    std::shared_ptr<Logger> logger;  // guarded by mutex
+    bool gone = false;               // guarded by mutex
 };
 
 LoggerSlot& Slot()

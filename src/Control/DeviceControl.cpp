@@ -1,8 +1,8 @@
 // Lifecycle, discovery, opening, closing, the lost-device event and the readers.
 #include "DeviceControl.h"
 
-#include "LogEvent.h"
 #include "FrameSaveTask.h"
+#include "LogEvent.h"
 #include "ThreadPool.h"
 
 #include <QThreadPool>
@@ -105,16 +105,12 @@ std::vector<DefaultFilter> DefaultFilters(int32_t deviceType)
 {
     switch (deviceType) {
     case 1:
-    case 2:
-        return {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
-    case 3:
-        return {{2, {8}}, {1, {3, 1}}, {3, {40}}, {4, {40, 150}}, {8, {3}}};
-    case 4:
-        return {{2, {12}}, {1, {3, 1}}, {3, {100}}, {4, {40, 100}}, {8, {3}}};
+    case 2: return {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
+    case 3: return {{2, {8}}, {1, {3, 1}}, {3, {40}}, {4, {40, 150}}, {8, {3}}};
+    case 4: return {{2, {12}}, {1, {3, 1}}, {3, {100}}, {4, {40, 100}}, {8, {3}}};
     case 6:
-    case 7:
-        return {{11, {64}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
-    default:   // type 5 and any other type
+    case 7: return {{11, {64}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
+    default:  // type 5 and any other type
         return {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
     }
 }
@@ -124,19 +120,16 @@ uint32_t PreferredWidth(int32_t deviceType)
 {
     switch (deviceType) {
     case 1:
-    case 2:
-        return 320;
+    case 2: return 320;
     case 3:
     case 4:
     case 6:
-    case 7:
-        return 640;
-    default:
-        return 0;
+    case 7: return 640;
+    default: return 0;
     }
 }
 
-} // namespace
+}  // namespace
 
 // Lifecycle ---------------------------------------------------------------------------------------
 
@@ -226,12 +219,30 @@ int DeviceControl::ToSdkStreamType(int type)
 void DeviceControl::ResolutionToSize(ResolutionInfo& resolution)
 {
     switch (resolution.nCode) {
-    case 1: resolution.nWidth = 320; resolution.nHeight = 240; break;
-    case 2: resolution.nWidth = 640; resolution.nHeight = 480; break;
-    case 3: resolution.nWidth = 960; resolution.nHeight = 540; break;
-    case 4: resolution.nWidth = 1920; resolution.nHeight = 1080; break;
-    case 5: resolution.nWidth = 1600; resolution.nHeight = 1200; break;
-    case 6: resolution.nWidth = 800; resolution.nHeight = 600; break;
+    case 1:
+        resolution.nWidth = 320;
+        resolution.nHeight = 240;
+        break;
+    case 2:
+        resolution.nWidth = 640;
+        resolution.nHeight = 480;
+        break;
+    case 3:
+        resolution.nWidth = 960;
+        resolution.nHeight = 540;
+        break;
+    case 4:
+        resolution.nWidth = 1920;
+        resolution.nHeight = 1080;
+        break;
+    case 5:
+        resolution.nWidth = 1600;
+        resolution.nHeight = 1200;
+        break;
+    case 6:
+        resolution.nWidth = 800;
+        resolution.nHeight = 600;
+        break;
     default: break;
     }
 }
@@ -451,7 +462,8 @@ int DeviceControl::ReadSupportFrameTypes(DeviceParam& param)
 {
     const uint32_t id = param.devInfo.nId;
     std::vector<int> supportTypes;
-    if (ReadInts([id](int* count, int* types) { return ::QueryDeviceSupportFrameType(id, count, types); },
+    if (ReadInts([id](int* count,
+                      int* types) { return ::QueryDeviceSupportFrameType(id, count, types); },
                  supportTypes) != 0)
         return EC_FAILED;
 
@@ -492,10 +504,11 @@ int DeviceControl::ReadSupportResolution(uint32_t nDeviceId, int nKind,
     default: return EC_INVALID_RESOLUTION_KIND;
     }
     std::vector<int> codes;
-    if (ReadInts([nDeviceId, supportType](int* count, int* values) {
-            return ::QueryDeviceSupportResolution(nDeviceId, supportType, count, values);
-        },
-                 codes) != 0)
+    if (ReadInts(
+            [nDeviceId, supportType](int* count, int* values) {
+                return ::QueryDeviceSupportResolution(nDeviceId, supportType, count, values);
+            },
+            codes) != 0)
         return EC_FAILED;
     list.clear();
     for (int code : codes) {
@@ -516,7 +529,7 @@ int ReadValue(uint32_t id, Fn&& fn)
         return EC_INVALID_DEVICE;
     return fn() == 0 ? EC_SUCCESS : EC_FAILED;
 }
-} // namespace
+}  // namespace
 
 int DeviceControl::ReadFilter(DeviceParam& param)
 {
@@ -563,7 +576,7 @@ int DeviceControl::ReadFilterList(DeviceParam& param)
     if (::GetFilterList(id, &count, nullptr) != 0)
         return EC_FAILED;
     if (count < 1)
-        return EC_SUCCESS;   // an empty list
+        return EC_SUCCESS;  // an empty list
     std::vector<int> types(static_cast<size_t>(count), 0);
     int filled = count;
     if (::GetFilterList(id, &filled, types.data()) != 0)
@@ -587,7 +600,7 @@ int DeviceControl::ReadFilterParams(DeviceParam& param)
         if (::GetFilterParam(id, type, &filled, values.data()) != 0 || filled < 1)
             continue;
         values.resize(static_cast<size_t>(std::min(filled, count)));
-        param.mapFilterParams.emplace(type, std::move(values));   // keeps values already held
+        param.mapFilterParams.emplace(type, std::move(values));  // keeps values already held
     }
     return EC_SUCCESS;
 }

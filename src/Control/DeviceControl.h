@@ -75,11 +75,11 @@ enum SaveFrameMaskBit : uint8_t {
 // The pending save request of one device. Each request keeps its own folders, so the files of
 // two devices saving at once never meet.
 struct SaveInfo {
-    int32_t nDepthCount = 0;   // frames still to save, per stream
+    int32_t nDepthCount = 0;  // frames still to save, per stream
     int32_t nIrCount = 0;
     int32_t nRgbCount = 0;
     int32_t nRgbdCount = 0;
-    int32_t nDepthIndex = 0;   // frames saved so far; the next file number is index + 1
+    int32_t nDepthIndex = 0;  // frames saved so far; the next file number is index + 1
     int32_t nIrIndex = 0;
     int32_t nRgbIndex = 0;
     int32_t nRgbdIndex = 0;
@@ -103,13 +103,13 @@ struct OutputBuffer {
 
 // The seven output buffers of one device.
 struct DeviceOutputBuffers {
-    OutputBuffer rgbdDepth;        // aligned depth, RGBD stream
-    OutputBuffer rgbdColor;        // RGB-D colour image, RGBD stream
-    OutputBuffer rgbdDepthColor;   // colour map of the aligned depth, RGBD stream
-    OutputBuffer rgbdCloud;        // RGB-D point cloud, 6 floats per pixel
-    OutputBuffer rgbdPoints;       // x, y, z scratch for the RGB-D cloud
-    OutputBuffer depthCloud;       // depth point cloud, 6 floats per pixel
-    OutputBuffer depthPoints;      // x, y, z scratch for the depth cloud
+    OutputBuffer rgbdDepth;       // aligned depth, RGBD stream
+    OutputBuffer rgbdColor;       // RGB-D colour image, RGBD stream
+    OutputBuffer rgbdDepthColor;  // colour map of the aligned depth, RGBD stream
+    OutputBuffer rgbdCloud;       // RGB-D point cloud, 6 floats per pixel
+    OutputBuffer rgbdPoints;      // x, y, z scratch for the RGB-D cloud
+    OutputBuffer depthCloud;      // depth point cloud, 6 floats per pixel
+    OutputBuffer depthPoints;     // x, y, z scratch for the depth cloud
 };
 
 // What the frame handler reads of a device's record, copied in one look-up.
@@ -117,8 +117,8 @@ struct FrameParamSnapshot {
     bool bHasParam = false;
     bool bUndistort = false;
     bool bPointCloudUndistort = false;
-    bool bMappingMode = true;        // true when the record has no mapping entry
-    ResolutionInfo rgbdResolution;   // kind-5 resolution; 0 x 0 when missing
+    bool bMappingMode = true;       // true when the record has no mapping entry
+    ResolutionInfo rgbdResolution;  // kind-5 resolution; 0 x 0 when missing
 };
 
 class DeviceControl : public QObject,
@@ -162,7 +162,7 @@ public:
 
     static int32_t ToDeviceType(int32_t sdkType);
     static int32_t ToSdkDeviceType(int32_t type);
-    static int ToSdkStreamType(int type);   // 0 when the type has no library value
+    static int ToSdkStreamType(int type);  // 0 when the type has no library value
     static void ResolutionToSize(ResolutionInfo& resolution);
 
     // Readers: each fills fields of `param` for param.devInfo.nId. 12 for id 0 (not checked by
@@ -258,7 +258,7 @@ public:
                       int32_t nHeight) override;
     void QueuePcdFile(QString strPath, const float* pPoints, int32_t nWidth,
                       int32_t nHeight) override;
-    void QueueSaveTask(FrameSaveRecord record);   // moved into the task, no second copy
+    void QueueSaveTask(FrameSaveRecord record);  // moved into the task, no second copy
     // Test seam: the directory whose configuration.ini save requests read; empty (the default)
     // means the application directory. GUI thread, like StartSaveFrames.
     void SetSaveConfigurationDir(const QString& strDir) { m_strSaveConfigDir = strDir; }
@@ -319,21 +319,21 @@ private:
     // Long enough for a task to finish the frame it is in; one that takes longer is stuck in an
     // observer or in the library.
     static constexpr int kTaskStopTimeoutMs = 5000;
-    int m_nTaskStopTimeoutMs = kTaskStopTimeoutMs;   // GUI thread
+    int m_nTaskStopTimeoutMs = kTaskStopTimeoutMs;  // GUI thread
 
     // Helpers of the pipeline files may be static members of these, to reach private members.
-    friend struct FrameProcessingSteps;   // DeviceControlFrame.cpp
-    friend struct FrameSavingSteps;       // DeviceControlSave.cpp
+    friend struct FrameProcessingSteps;  // DeviceControlFrame.cpp
+    friend struct FrameSavingSteps;      // DeviceControlSave.cpp
 
     // Device maps, guarded by m_deviceMutex ------------------------------------------------------
     mutable std::mutex m_deviceMutex;
-    std::vector<SdkDeviceRecord> m_vecSdkDevices;       // library records of the last discovery
-    std::vector<DeviceInfo> m_vecDeviceInfo;             // last discovery, library order
-    std::map<uint32_t, DeviceInfo> m_mapDeviceInfo;      // devices found by the last discovery
-    std::map<uint32_t, DeviceParam> m_mapDeviceParam;    // record of each opened device
-    std::map<uint32_t, FrameSet> m_mapFrameSet;          // never erased while the controller lives
-    std::map<uint32_t, StreamType> m_mapStreamType;      // type recorded by start and change
-    std::map<uint32_t, DeviceOutputBuffers> m_mapOutputBuffers;   // never erased
+    std::vector<SdkDeviceRecord> m_vecSdkDevices;      // library records of the last discovery
+    std::vector<DeviceInfo> m_vecDeviceInfo;           // last discovery, library order
+    std::map<uint32_t, DeviceInfo> m_mapDeviceInfo;    // devices found by the last discovery
+    std::map<uint32_t, DeviceParam> m_mapDeviceParam;  // record of each opened device
+    std::map<uint32_t, FrameSet> m_mapFrameSet;        // never erased while the controller lives
+    std::map<uint32_t, StreamType> m_mapStreamType;    // type recorded by start and change
+    std::map<uint32_t, DeviceOutputBuffers> m_mapOutputBuffers;  // never erased
     // Acquisition task per device, from its start until it is known to have ended (a task told
     // to stop stays here while it runs late).
     std::map<uint32_t, QFuture<void>> m_mapFuture;
@@ -347,13 +347,13 @@ private:
     // Saving, guarded by m_saveMutex (also held by the frame handler for a whole frame of a device
     // that has a pending request) ------------------------------------------------------------------
     std::mutex m_saveMutex;
-    QString m_strTofSaveDir;    // folders of the latest accepted save request
+    QString m_strTofSaveDir;  // folders of the latest accepted save request
     QString m_strRgbSaveDir;
     QString m_strRgbdSaveDir;
-    std::map<uint32_t, SaveInfo> m_mapSaveInfo;   // pending request per device
-    QString m_strSaveConfigDir;   // see SetSaveConfigurationDir; GUI thread only
-    std::set<QString> m_setIssuedSaveDirs;   // every folder a request was given, never reused
-    std::unique_ptr<ThreadPool<FrameSaveTask>> m_threadPool;   // four frame-file writers
+    std::map<uint32_t, SaveInfo> m_mapSaveInfo;  // pending request per device
+    QString m_strSaveConfigDir;                  // see SetSaveConfigurationDir; GUI thread only
+    std::set<QString> m_setIssuedSaveDirs;       // every folder a request was given, never reused
+    std::unique_ptr<ThreadPool<FrameSaveTask>> m_threadPool;  // four frame-file writers
 
     // Held by SetMappingMode around its look-up and change.
     std::mutex m_mappingMutex;

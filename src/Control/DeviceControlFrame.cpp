@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kMaxEntries = 16;   // more entries than any stream type delivers
-constexpr int kMaxSide = 4096;    // larger than any sensor the library serves
+constexpr int kMaxEntries = 16;  // more entries than any stream type delivers
+constexpr int kMaxSide = 4096;   // larger than any sensor the library serves
 constexpr uint64_t kAiBytes = sizeof(AIDetectionList);
 constexpr uint64_t kTimestampBytes = sizeof(uint64_t);
 
@@ -97,8 +97,7 @@ FrameEntries WalkEntries(const SdkFrameData* pFrame)
             size = kTimestampBytes;
             usable = true;
             break;
-        default:
-            break; // no payload the viewer reads
+        default: break;  // no payload the viewer reads
         }
         if (usable && offset + size <= payloadBytes)
             entries.items[static_cast<size_t>(entries.count++)] = {type, width, height,
@@ -146,12 +145,12 @@ void FillCloud(float* cloud, const XyzPoint* points, const uint8_t* rgb, size_t 
     }
 }
 
-} // namespace
+}  // namespace
 
 // What one frame's paths work with; built per frame on the acquisition thread.
 struct FrameProcessingSteps {
     uint32_t id;
-    bool wanted[11];   // requested frame kinds 1..10
+    bool wanted[11];  // requested frame kinds 1..10
     FrameSet& set;
     DeviceOutputBuffers& buffers;
     const FrameParamSnapshot& params;
@@ -242,25 +241,18 @@ struct FrameProcessingSteps {
         for (int i = 0; i < entries.count; ++i) {
             const FrameEntry& entry = entries.items[static_cast<size_t>(i)];
             switch (entry.type) {
-            case HV_FRAME_DEPTH:
-                DepthEntry(entry);
-                break;
-            case HV_FRAME_IR:
-                IrEntry(entry);
-                break;
-            case HV_FRAME_COLOR:
-                ColourEntry(entry);
-                break;
-            default:
-                break;
+            case HV_FRAME_DEPTH: DepthEntry(entry); break;
+            case HV_FRAME_IR: IrEntry(entry); break;
+            case HV_FRAME_COLOR: ColourEntry(entry); break;
+            default: break;
             }
         }
     }
 
     // The RGB-D output size: the colour entry's (mapping on) or the depth entry's, replaced by
     // the record's RGB-D resolution when the device has a record (0 x 0 when it has none).
-    void OutputSize(const FrameEntry& depth, const FrameEntry& colour, bool mapping,
-                    int32_t& width, int32_t& height) const
+    void OutputSize(const FrameEntry& depth, const FrameEntry& colour, bool mapping, int32_t& width,
+                    int32_t& height) const
     {
         width = mapping ? colour.width : depth.width;
         height = mapping ? colour.height : depth.height;
@@ -275,16 +267,16 @@ struct FrameProcessingSteps {
     }
 
     // Fuses into kinds 6 and 9; false when the library refused.
-    bool Fuse(const FrameEntry& depth, const FrameEntry& colour, int32_t w, int32_t h,
-              bool mapping, uint16_t*& alignedDepth, uint8_t*& alignedRgb)
+    bool Fuse(const FrameEntry& depth, const FrameEntry& colour, int32_t w, int32_t h, bool mapping,
+              uint16_t*& alignedDepth, uint8_t*& alignedRgb)
     {
         const size_t n = static_cast<size_t>(w) * h;
         alignedDepth =
             reinterpret_cast<uint16_t*>(set.PrepareItem(FRAME_KIND_RGBD_DEPTH, w, h, n * 2));
         alignedRgb = set.PrepareItem(FRAME_KIND_RGBD_RGB, w, h, n * 3);
-        return GetRGBD(id, depth.width, depth.height,
-                       reinterpret_cast<const uint16_t*>(depth.data), colour.width, colour.height,
-                       colour.data, w, h, alignedDepth, alignedRgb, mapping) == 0;
+        return GetRGBD(id, depth.width, depth.height, reinterpret_cast<const uint16_t*>(depth.data),
+                       colour.width, colour.height, colour.data, w, h, alignedDepth, alignedRgb,
+                       mapping) == 0;
     }
 
     void RgbdCloud(const uint16_t* alignedDepth, const uint8_t* alignedRgb, int32_t w, int32_t h)
@@ -344,7 +336,7 @@ struct FrameProcessingSteps {
         const bool fused = Fuse(*depth, *colour, w, h, true, alignedDepth, alignedRgb);
         uint8_t* boxes = set.PrepareItem(FRAME_KIND_AI, 0, 0, kAiBytes);
         if (!fused)
-            return; // the previous frame's boxes stay with the previous image
+            return;  // the previous frame's boxes stay with the previous image
         // A frame without a detection entry has no boxes: stale boxes would mark a new image.
         const FrameEntry* ai = entries.First(HV_FRAME_AI);
         if (ai)
@@ -383,7 +375,7 @@ void DeviceControl::ProcessFrameData(uint32_t nDeviceId, const SdkFrameData* pFr
         std::unique_lock<std::mutex> saveLock(m_saveMutex);
         auto request = m_mapSaveInfo.find(nDeviceId);
         SaveInfo* pInfo = request == m_mapSaveInfo.end() ? nullptr : &request->second;
-        if (pInfo) // the stream may have changed since the request was made
+        if (pInfo)  // the stream may have changed since the request was made
             FrameSaveStep::DropUndeliverable(*pInfo, true, type);
         else
             saveLock.unlock();
@@ -397,15 +389,9 @@ void DeviceControl::ProcessFrameData(uint32_t nDeviceId, const SdkFrameData* pFr
                 steps.wanted[kind] = true;
         }
         switch (type) {
-        case STREAM_RGBD:
-            steps.RgbdPath(entries);
-            break;
-        case STREAM_RGBDAI:
-            steps.RgbdAiPath(entries);
-            break;
-        default:
-            steps.PerEntryPath(entries);
-            break;
+        case STREAM_RGBD: steps.RgbdPath(entries); break;
+        case STREAM_RGBDAI: steps.RgbdAiPath(entries); break;
+        default: steps.PerEntryPath(entries); break;
         }
 
         if (pInfo && FrameSaveStep::IsDone(*pInfo))

@@ -21,7 +21,7 @@ bool Missing(const void* pointer, const char* operation, uint32_t nDeviceId)
     LOG_ERROR << "Device_" << nDeviceId << " " << operation << " with a null argument";
     return true;
 }
-} // namespace
+}  // namespace
 
 int DeviceControl::UpdateFirmwareFileCount(uint32_t nDeviceId, int nCount)
 {
@@ -99,7 +99,7 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
             p.sdkConfig = config;
             p.bConfigPending = true;
         }))
-        return EC_INVALID_DEVICE;   // lost while the file was parsed
+        return EC_INVALID_DEVICE;  // lost while the file was parsed
 
     SetMirror(nDeviceId, config.bMirror);
     SetFlip(nDeviceId, config.bFlip);
@@ -113,7 +113,7 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
         resolution.nCode = static_cast<uint32_t>(code);
         ResolutionToSize(resolution);
         UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
-            p.mapCurrentResolution.emplace(kind, resolution);   // keeps one already there
+            p.mapCurrentResolution.emplace(kind, resolution);  // keeps one already there
         });
         SetFrameResolution(nDeviceId, kind, &resolution);
     };

@@ -19,13 +19,15 @@ ErrorCode SetAndRecord(uint32_t id, Call&& call, Apply&& apply)
     apply();
     return EC_SUCCESS;
 }
-} // namespace
+}  // namespace
 
 ErrorCode DeviceControl::SetHardWareFilterMode(uint32_t nDeviceId, bool bOn)
 {
     return SetAndRecord(
         nDeviceId, [&] { return ::SetHardWareFilterMode(nDeviceId, bOn); },
-        [&] { UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.bHardwareFilterMode = bOn; }); });
+        [&] {
+            UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.bHardwareFilterMode = bOn; });
+        });
 }
 
 ErrorCode DeviceControl::SetMirror(uint32_t nDeviceId, bool bOn)
@@ -99,7 +101,7 @@ ErrorCode DeviceControl::SetFrameResolution(uint32_t nDeviceId, int nKind,
     case RESOLUTION_KIND_DEPTH: frameType = HV_FRAME_DEPTH; break;
     case RESOLUTION_KIND_IR: frameType = HV_FRAME_IR; break;
     case RESOLUTION_KIND_RGB: frameType = HV_FRAME_COLOR; break;
-    case RESOLUTION_KIND_RGBD: break;   // the RGB-D output size is ours, not the camera's
+    case RESOLUTION_KIND_RGBD: break;  // the RGB-D output size is ours, not the camera's
     default: return EC_INVALID_RESOLUTION_KIND;
     }
     if (!pResolution) {
@@ -121,7 +123,7 @@ ErrorCode DeviceControl::SetUndistort(uint32_t nDeviceId, bool bOn)
     if (nDeviceId == 0)
         return EC_INVALID_DEVICE;
     return UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.bUndistort = bOn; }) ? EC_SUCCESS
-                                                                                       : EC_FAILED;
+                                                                                     : EC_FAILED;
 }
 
 ErrorCode DeviceControl::SetPointCloudUndistort(uint32_t nDeviceId, bool bOn)
@@ -142,7 +144,7 @@ ErrorCode DeviceControl::SetMappingMode(uint32_t nDeviceId, bool bOn)
     UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
         auto it = p.mapMappingMode.find(nDeviceId);
         if (it == p.mapMappingMode.end())
-            return;   // only opening creates the entry
+            return;  // only opening creates the entry
         it->second = bOn;
         hasEntry = true;
     });
@@ -161,7 +163,7 @@ int DeviceControl::AddOrDeleteFilter(uint32_t nDeviceId, int nIndex, int nType, 
 {
     const int result = bAdd ? ::AddFilter(nDeviceId, nType) : ::DeleteFilter(nDeviceId, nIndex);
     if (result != 0)
-        return EC_FAILED;   // the list keeps what the camera has
+        return EC_FAILED;  // the list keeps what the camera has
     UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
         if (bAdd) {
             p.vecFilterList.push_back(nType);

@@ -30,7 +30,7 @@ bool FolderRejected(const QString& folder)
     return hasCjkIdeograph(folder) || hasFullWidthPunctuation(folder);
 }
 
-} // namespace
+}  // namespace
 
 ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
 {
@@ -162,8 +162,8 @@ bool DeviceControl::IsSaving(uint32_t nDeviceId)
     for (auto it = m_mapSaveInfo.begin(); it != m_mapSaveInfo.end();) {
         StreamType type = STREAM_NONE;
         auto state = live.find(it->first);
-        const bool streaming = (state == live.end() || state->second) &&
-                               GetRecordedStreamType(it->first, type);
+        const bool streaming =
+            (state == live.end() || state->second) && GetRecordedStreamType(it->first, type);
         FrameSaveStep::DropUndeliverable(it->second, streaming, type);
         if (FrameSaveStep::IsDone(it->second))
             it = m_mapSaveInfo.erase(it);

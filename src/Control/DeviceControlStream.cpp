@@ -41,14 +41,12 @@ bool ReplaysConfiguration(StreamType type)
     case STREAM_DEPTHIR:
     case STREAM_DEPTHRGB:
     case STREAM_DEPTHIRRGB:
-    case STREAM_RGBD:
-        return true;
-    default:
-        return false;
+    case STREAM_RGBD: return true;
+    default: return false;
     }
 }
 
-} // namespace
+}  // namespace
 
 ErrorCode DeviceControl::StartStreaming(uint32_t nDeviceId, StreamType type)
 {
@@ -87,7 +85,7 @@ ErrorCode DeviceControl::StartStreaming(uint32_t nDeviceId, StreamType type)
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
         if (IsRunningTaskLocked(nDeviceId))
-            return EC_SUCCESS;   // the running task goes on
+            return EC_SUCCESS;  // the running task goes on
     }
     // The device was lost meanwhile and its task told to stop.
     if (!AwaitStoppedTask(nDeviceId))
@@ -102,8 +100,9 @@ ErrorCode DeviceControl::StartStreaming(uint32_t nDeviceId, StreamType type)
                       [](const auto& entry) { return !entry.second.isFinished(); }));
     if (m_acquisitionPool->maxThreadCount() < running + 1)
         m_acquisitionPool->setMaxThreadCount(running + 1);
-    m_mapFuture[nDeviceId] = QtConcurrent::run(
-        m_acquisitionPool.get(), [this, nDeviceId, stopFlag] { AcquireFrames(nDeviceId, stopFlag); });
+    m_mapFuture[nDeviceId] =
+        QtConcurrent::run(m_acquisitionPool.get(),
+                          [this, nDeviceId, stopFlag] { AcquireFrames(nDeviceId, stopFlag); });
     return EC_SUCCESS;
 }
 
@@ -248,7 +247,8 @@ void DeviceControl::RereadIntegralTime(uint32_t nDeviceId)
     DeviceParam probe;
     probe.devInfo.nId = nDeviceId;
     std::this_thread::sleep_for(kParamPause);
-    UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { probe.mapCurrentResolution = p.mapCurrentResolution; });
+    UpdateDeviceParam(nDeviceId,
+                      [&](DeviceParam& p) { probe.mapCurrentResolution = p.mapCurrentResolution; });
     if (ReadIntegralTimeRange(probe) == EC_SUCCESS) {
         UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
             p.nIntegralTimeMin = probe.nIntegralTimeMin;
@@ -257,7 +257,8 @@ void DeviceControl::RereadIntegralTime(uint32_t nDeviceId)
     }
     std::this_thread::sleep_for(kParamPause);
     if (ReadIntegralTime(probe) == EC_SUCCESS)
-        UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.nIntegralTime = probe.nIntegralTime; });
+        UpdateDeviceParam(nDeviceId,
+                          [&](DeviceParam& p) { p.nIntegralTime = probe.nIntegralTime; });
 }
 
 void DeviceControl::ReplayConfiguration(uint32_t nDeviceId)
@@ -293,8 +294,10 @@ void DeviceControl::ReplayConfiguration(uint32_t nDeviceId)
             uint32_t filterType = 0;
             int32_t paramCount = 0;
             float params[10] = {};
-            std::memcpy(&filterType, entry + offsetof(SdkFilterEntry, nFilterType), sizeof(filterType));
-            std::memcpy(&paramCount, entry + offsetof(SdkFilterEntry, nParamCount), sizeof(paramCount));
+            std::memcpy(&filterType, entry + offsetof(SdkFilterEntry, nFilterType),
+                        sizeof(filterType));
+            std::memcpy(&paramCount, entry + offsetof(SdkFilterEntry, nParamCount),
+                        sizeof(paramCount));
             std::memcpy(params, entry + offsetof(SdkFilterEntry, fParams), sizeof(params));
             paramCount = std::clamp<int32_t>(paramCount, 0, 10);
             const int type = static_cast<int>(filterType);

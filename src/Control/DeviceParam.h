@@ -23,15 +23,15 @@
 // One found camera. A default record is all zero; id 0 never names a device.
 struct DeviceInfo {
     uint32_t nId = 0;
-    int32_t nType = 0;   // device type 1 to 7; 0 for any other library value
-    uint32_t nIp = 0;    // IPv4, first octet in the lowest byte
+    int32_t nType = 0;  // device type 1 to 7; 0 for any other library value
+    uint32_t nIp = 0;   // IPv4, first octet in the lowest byte
 };
 
 // One stream resolution. A default record is all zero.
 struct ResolutionInfo {
     uint32_t nWidth = 0;
     uint32_t nHeight = 0;
-    uint32_t nCode = 0;   // 1 320x240, 2 640x480, 3 960x540, 4 1920x1080, 5 1600x1200, 6 800x600
+    uint32_t nCode = 0;  // 1 320x240, 2 640x480, 3 960x540, 4 1920x1080, 5 1600x1200, 6 800x600
 };
 
 // Key of the resolution maps of DeviceParam. Its numbers match the image observer types, not
@@ -40,14 +40,14 @@ enum ResolutionKind : int {
     RESOLUTION_KIND_DEPTH = 1,
     RESOLUTION_KIND_IR = 3,
     RESOLUTION_KIND_RGB = 4,
-    RESOLUTION_KIND_RGBD = 5,   // size of the aligned RGB-D output
+    RESOLUTION_KIND_RGBD = 5,  // size of the aligned RGB-D output
 };
 
 // Stream type as the panels request it. The library's values are the same for 1 to 7; RGBDAI is
 // the library's 9, and the library's 8 has no value here.
 enum StreamType : int {
     STREAM_NONE = 0,
-    STREAM_IR = 1,   // no panel requests it
+    STREAM_IR = 1,  // no panel requests it
     STREAM_DEPTH = 2,
     STREAM_RGB = 3,
     STREAM_DEPTHIR = 4,
@@ -60,22 +60,22 @@ enum StreamType : int {
 // Results of the controller's device operations.
 enum ErrorCode : int {
     EC_SUCCESS = 0,
-    EC_FAILED = 1,                   // a library call failed, unknown device at opening, no record
-                                     // for the operations that say so, a refused save request
-    EC_NO_DEVICE = 2,                // discovery found no device
-    EC_READ_SN = 3,                  // reads at opening, 3 to 10 and 25
+    EC_FAILED = 1,     // a library call failed, unknown device at opening, no record
+                       // for the operations that say so, a refused save request
+    EC_NO_DEVICE = 2,  // discovery found no device
+    EC_READ_SN = 3,    // reads at opening, 3 to 10 and 25
     EC_READ_HW_VERSION = 4,
     EC_READ_FILTER = 5,
     EC_READ_MIRROR = 6,
     EC_READ_FLIP = 7,
     EC_READ_MEASURE_RANGE = 8,
     EC_READ_USER_RANGE = 9,
-    EC_READ_SUPPORT = 10,            // supported frame types or resolutions
-    EC_CLOSE_UNKNOWN_DEVICE = 11,    // closing a device that discovery did not find
-    EC_INVALID_DEVICE = 12,          // device id 0, or no parameter record
-    EC_INVALID_STREAM_TYPE = 13,     // a stream type without a library value
-    EC_INVALID_RESOLUTION_KIND = 15, // a resolution kind the operation does not take
-    EC_READ_CAPABILITY = 25,         // filter list, hardware-filter-mode offer or frame-rate switch
+    EC_READ_SUPPORT = 10,             // supported frame types or resolutions
+    EC_CLOSE_UNKNOWN_DEVICE = 11,     // closing a device that discovery did not find
+    EC_INVALID_DEVICE = 12,           // device id 0, or no parameter record
+    EC_INVALID_STREAM_TYPE = 13,      // a stream type without a library value
+    EC_INVALID_RESOLUTION_KIND = 15,  // a resolution kind the operation does not take
+    EC_READ_CAPABILITY = 25,  // filter list, hardware-filter-mode offer or frame-rate switch
 };
 
 // The current parameters of one opened device. Fields in this order; defaults as below.
@@ -83,13 +83,15 @@ struct DeviceParam {
     DeviceInfo devInfo;
     std::string strSN;
     std::string strHWVersion;
-    std::map<ResolutionKind, std::vector<ResolutionInfo>> mapSupportedResolutions; // depth, RGB, RGB-D
+    std::map<ResolutionKind, std::vector<ResolutionInfo>>
+        mapSupportedResolutions;                                    // depth, RGB, RGB-D
     std::map<ResolutionKind, ResolutionInfo> mapCurrentResolution;  // depth, IR, RGB, RGB-D output
-    std::map<int, bool> mapSwitchState;   // settings section key (1 depth, 2 RGB, 3 RGB-D) -> expanded
+    std::map<int, bool>
+        mapSwitchState;  // settings section key (1 depth, 2 RGB, 3 RGB-D) -> expanded
     bool bFilterOn = false;
     bool bHasHardwareFilterMode = false;
     bool bHardwareFilterMode = false;
-    std::vector<int> vecFilterList;                 // filter types in chain order
+    std::vector<int> vecFilterList;  // filter types in chain order
     std::map<int, std::vector<float>> mapFilterParams;
     bool bMirror = false;
     bool bUndistort = false;            // undistort the depth and IR copies of each frame
@@ -105,9 +107,9 @@ struct DeviceParam {
     StreamType eStreamType = STREAM_NONE;
     int32_t nFrameRate = 30;
     bool bFrameRateEnabled = false;
-    std::map<uint32_t, bool> mapMappingMode;   // keyed by the record's own id; true = depth to RGB
-    SdkConfiguration sdkConfig = SdkConfigurationDefault();   // last imported configuration
-    bool bConfigPending = false;   // sdkConfig still to be replayed at the next stream start
+    std::map<uint32_t, bool> mapMappingMode;  // keyed by the record's own id; true = depth to RGB
+    SdkConfiguration sdkConfig = SdkConfigurationDefault();  // last imported configuration
+    bool bConfigPending = false;  // sdkConfig still to be replayed at the next stream start
     int32_t nTriggerMode = 0;
 };
 

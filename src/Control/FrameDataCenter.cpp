@@ -13,8 +13,8 @@ uint8_t* FrameSet::PrepareItem(int32_t kind, int32_t width, int32_t height, size
 {
     FrameData& item = mapFrameData[kind];
     const bool sameSize = item.width == width && item.height == height;
-    const bool reusable = item.buffer && item.buffer->size() >= bytes &&
-                          (kind == FRAME_KIND_AI || sameSize);
+    const bool reusable =
+        item.buffer && item.buffer->size() >= bytes && (kind == FRAME_KIND_AI || sameSize);
     if (!reusable)
         item.buffer = std::make_shared<std::vector<uint8_t>>(bytes, uint8_t{0});
     item.kind = kind;

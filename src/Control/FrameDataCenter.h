@@ -66,8 +66,8 @@ struct FrameData {
 // may hold kinds the current stream no longer refreshes; a copy shares the item buffers.
 struct FrameSet {
     std::map<int32_t, FrameData> mapFrameData;
-    std::shared_ptr<std::mutex> pMutex;   // taken by the controller while it releases the buffers
-    uint64_t nTimestamp = 0;              // camera time stamp, ms since the epoch; 0 until given
+    std::shared_ptr<std::mutex> pMutex;  // taken by the controller while it releases the buffers
+    uint64_t nTimestamp = 0;             // camera time stamp, ms since the epoch; 0 until given
 
     // The item of `kind`, or null.
     const FrameData* Find(int32_t kind) const;
@@ -117,6 +117,6 @@ protected:
     ~FrameDataCenter() = default;
 
 private:
-    mutable std::mutex m_mutex;   // guards m_mapObservers; held while observers are called
+    mutable std::mutex m_mutex;  // guards m_mapObservers; held while observers are called
     std::map<uint32_t, std::map<IFrameDataObserver*, std::set<int>>> m_mapObservers;
 };

@@ -27,8 +27,7 @@ const char* const kContext = "GraphCloudWidget";
 }  // namespace
 
 GraphCloudWidget::GraphCloudWidget(QWidget* parent)
-    : GraphWidgetBase(parent)
-    , ui(new Ui::GraphCloudWidgetClass)
+    : GraphWidgetBase(parent), ui(new Ui::GraphCloudWidgetClass)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -142,7 +141,8 @@ void GraphCloudWidget::OnFrameData(const FrameSet& frameSet)
             return;
         if (const FrameData* colour = frameSet.Find(FRAME_KIND_DEPTH_COLOR)) {
             // Converted outside the lock, so a paint never waits for a conversion.
-            QPixmap pixmap = GraphView::PixmapFromRgb888(colour->data, colour->width, colour->height);
+            QPixmap pixmap =
+                GraphView::PixmapFromRgb888(colour->data, colour->width, colour->height);
             {
                 std::lock_guard<std::mutex> lock(m_imageMutex);
                 m_nImageWidth = colour->width;
@@ -173,7 +173,8 @@ void GraphCloudWidget::OnFrameData(const FrameSet& frameSet)
                 m_nPointCapacity = n;
                 m_pPoints.reset(new float[size_t(n) * HVOpenGLWidget::kFloatsPerPoint]);
             }
-            std::memcpy(m_pPoints.get(), cloud->data, size_t(n) * HVOpenGLWidget::kFloatsPerPoint * sizeof(float));
+            std::memcpy(m_pPoints.get(), cloud->data,
+                        size_t(n) * HVOpenGLWidget::kFloatsPerPoint * sizeof(float));
             if (!m_bPointsPending.exchange(true))
                 emit sig_update_point_cloud();
             m_nImageWidth = cloud->width;
@@ -277,8 +278,8 @@ void GraphCloudWidget::OnSlotHVTimer()
 
 void GraphCloudWidget::on_btn_close_clicked()
 {
-    const int type = DeviceControl::GetInstance()->GetCurrentStreamType(
-        static_cast<uint32_t>(m_nDeviceId));
+    const int type =
+        DeviceControl::GetInstance()->GetCurrentStreamType(static_cast<uint32_t>(m_nDeviceId));
     // A device the settings column does not show: this view narrows its stream itself, and only
     // once that worked does it leave; otherwise it stays open, attached and listed.
     if (m_nDeviceId != g_nCurrentDeviceId && !AdjustStreamForClose(type))
@@ -321,8 +322,7 @@ bool GraphCloudWidget::AdjustStreamForClose(int streamType)
             return false;
         }
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 

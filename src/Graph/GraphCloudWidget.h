@@ -103,8 +103,8 @@ private:
 
     Ui::GraphCloudWidgetClass* ui = nullptr;
     int m_nDeviceId = -1;
-    std::atomic<int> m_nMode{1};              // observer type: 1 on the 2D page, 2 on the 3D page
-    std::atomic<bool> m_bDisplaying{true};    // false while paused
+    std::atomic<int> m_nMode{1};            // observer type: 1 on the 2D page, 2 on the 3D page
+    std::atomic<bool> m_bDisplaying{true};  // false while paused
     std::atomic<int> m_nFrameCount{0};
     std::atomic<int> m_nImageWidth{640};
     std::atomic<int> m_nImageHeight{480};

@@ -154,8 +154,7 @@ void GraphIRWidget::UpdateClickReadout()
         m_nPixelY = pixel.y();
         value = m_nClickValue;
     }
-    ui->label_location_content->setText(
-        QStringLiteral("%1x%2").arg(pixel.x()).arg(pixel.y()));
+    ui->label_location_content->setText(QStringLiteral("%1x%2").arg(pixel.x()).arg(pixel.y()));
     if (pixel.x() >= 1 && pixel.y() >= 1)
         ui->label_distance_content->setText(QStringLiteral("%1 LSB").arg(value));
 }
@@ -187,8 +186,7 @@ void GraphIRWidget::mouseDoubleClickEvent(QMouseEvent* e)
     }
     m_ptClick = pos;
     ui->widget_location->move(GraphView::PlacePopup(pos, titleH, ui->widget_location->size(),
-                                                     ui->view_widget->size(),
-                                                     ui->widget->height()));
+                                                    ui->view_widget->size(), ui->widget->height()));
     ui->widget_location->show();
 }
 

@@ -92,9 +92,9 @@ private:
     std::atomic<int> m_nImageHeight{480};
     GraphView::FitRect m_fit;  // fit of the last paint of view_widget
     QPixmap m_pixmap;
-    std::mutex m_imageMutex;   // guards m_pixmap
+    std::mutex m_imageMutex;  // guards m_pixmap
     QPoint m_ptClick;
-    int m_nPixelX = 0;         // m_nPixelX, m_nPixelY, m_nClickValue: under m_sampleMutex
+    int m_nPixelX = 0;  // m_nPixelX, m_nPixelY, m_nClickValue: under m_sampleMutex
     int m_nPixelY = 0;
     int m_nClickValue = 0;
     std::mutex m_sampleMutex;

@@ -114,7 +114,8 @@ void GraphRGBDWidget::OnFrameData(const FrameSet& frameSet)
     if (mode == OBSERVER_RGBD_IMAGE) {
         if (!m_bDisplaying.load())
             return;
-        if (const FrameData* color = GraphView::FindPlane(frameSet, FRAME_KIND_RGBD_DEPTH_COLOR, 3)) {
+        if (const FrameData* color =
+                GraphView::FindPlane(frameSet, FRAME_KIND_RGBD_DEPTH_COLOR, 3)) {
             m_nImageWidth = color->width;
             m_nImageHeight = color->height;
             QPixmap pixmap = GraphView::PixmapFromRgb888(color->data, color->width, color->height);
@@ -252,8 +253,7 @@ void GraphRGBDWidget::Paint2DPage()
 void GraphRGBDWidget::Fit3DPage()
 {
     m_fit = GraphView::ComputeFit(ui->page_3d->size(), m_nImageWidth.load(), m_nImageHeight.load());
-    const QRect target(0, 0, width(),
-                       height() - ui->widget_title->height() - ui->widget->height());
+    const QRect target(0, 0, width(), height() - ui->widget_title->height() - ui->widget->height());
     if (ui->openGLWidget->geometry() != target)
         ui->openGLWidget->setGeometry(target);
 }
@@ -276,7 +276,7 @@ void GraphRGBDWidget::mouseDoubleClickEvent(QMouseEvent* e)
     }
     m_ptClick = pos;
     ui->widget_location->move(GraphView::PlacePopup(pos, titleH, ui->widget_location->size(),
-                                                     ui->page_2d->size(), ui->widget->height()));
+                                                    ui->page_2d->size(), ui->widget->height()));
     ui->widget_location->show();
     emit sig_rgbd_click_point_sync(pixel);
 }

@@ -105,13 +105,13 @@ private:
     int m_nDeviceId = -1;
     bool m_bAttached = false;
     std::atomic<bool> m_bDisplaying{true};
-    QPixmap m_pixmap;                      // under m_imageMutex
+    QPixmap m_pixmap;  // under m_imageMutex
     std::atomic<int> m_nMode{5};
     std::atomic<int> m_nFrameCount{0};
     std::atomic<int> m_nImageWidth{0};
     std::atomic<int> m_nImageHeight{0};
     std::mutex m_imageMutex;
-    std::mutex m_sampleMutex;              // guards m_nDepthValue, m_nPixelX, m_nPixelY
+    std::mutex m_sampleMutex;  // guards m_nDepthValue, m_nPixelX, m_nPixelY
     bool m_b3DPage = false;
     QPoint m_ptClick;
     int m_nDepthValue = 0;
@@ -119,7 +119,7 @@ private:
     int m_nPixelY = 0;
     QPoint m_ptLastPixel;
     std::vector<int> m_vecDepthWindow;
-    std::mutex m_pointsMutex;              // guards the three point members below
+    std::mutex m_pointsMutex;  // guards the three point members below
     GraphView::FitRect m_fit;
     SyncMarker m_syncMarker = SyncMarker::Unset;
     QPoint m_ptSyncPixel;

@@ -60,9 +60,8 @@ void GraphRGBWidget::DetachFromFrameCenter()
 {
     if (!m_bAttached)
         return;
-    DeviceControl::GetInstance()->UnregisterObserver(static_cast<uint32_t>(m_nDeviceId),
-                                                     static_cast<ObserverType>(m_nMode.load()),
-                                                     this);
+    DeviceControl::GetInstance()->UnregisterObserver(
+        static_cast<uint32_t>(m_nDeviceId), static_cast<ObserverType>(m_nMode.load()), this);
     m_bAttached = false;
 }
 
@@ -99,8 +98,7 @@ void GraphRGBWidget::OnFrameData(const FrameSet& frameSet)
         if (const FrameData* rgb = GraphView::FindPlane(frameSet, FRAME_KIND_RGBD_RGB, 3))
             PublishPicture(*rgb, frameSet, true);
         break;
-    default:
-        break;
+    default: break;
     }
     emit sig_update_graph();
 }
@@ -120,8 +118,7 @@ void GraphRGBWidget::PublishPicture(const FrameData& rgb, const FrameSet& frameS
                              .convertToFormat(QImage::Format_RGB32);
         const FrameData* depth =
             GraphView::FindPlane(frameSet, FRAME_KIND_RGBD_DEPTH, sizeof(uint16_t));
-        GraphView::DrawDetectionOverlay(picture, GraphView::ReadDetectionBoxes(block->data),
-                                        depth);
+        GraphView::DrawDetectionOverlay(picture, GraphView::ReadDetectionBoxes(block->data), depth);
         pixmap = QPixmap::fromImage(std::move(picture));
     } else {
         pixmap = GraphView::PixmapFromRgb888(rgb.data, rgb.width, rgb.height);
@@ -212,8 +209,7 @@ void GraphRGBWidget::mouseDoubleClickEvent(QMouseEvent* e)
     }
     m_ptClick = pos;
     ui->widget_location->move(GraphView::PlacePopup(pos, titleH, ui->widget_location->size(),
-                                                     ui->view_widget->size(),
-                                                     ui->widget->height()));
+                                                    ui->view_widget->size(), ui->widget->height()));
     ui->widget_location->show();
     QPoint pixel;
     GraphView::MapClickToPixel(pos, titleH, m_fit, m_nImageWidth.load(), m_nImageHeight.load(),
@@ -313,8 +309,7 @@ void GraphRGBWidget::on_btn_close_clicked()
             result = control->ChangeStreaming(id, STREAM_DEPTH);
             failure = " change DEPTH stream failed";
             break;
-        default:
-            break;
+        default: break;
         }
         if (result != EC_SUCCESS) {
             LOG_ERROR << "Device_" << id << failure;

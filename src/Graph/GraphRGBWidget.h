@@ -95,9 +95,9 @@ private:
     void PaintImageArea();
 
     Ui::GraphRGBWidgetClass* ui;
-    QPixmap m_pixmap;                    // under m_imageMutex
+    QPixmap m_pixmap;  // under m_imageMutex
     SyncMarker m_syncMarker = SyncMarker::Unset;
-    QPoint m_ptSyncPixel;                // image pixel of the marker (SyncMarker::Pixel)
+    QPoint m_ptSyncPixel;  // image pixel of the marker (SyncMarker::Pixel)
     int m_nDeviceId = -1;
     bool m_bAttached = false;
     std::atomic<bool> m_bDisplaying{true};
@@ -107,12 +107,12 @@ private:
     std::atomic<int> m_nImageHeight{0};
     std::atomic<int> m_nFrameCount{0};
     QString m_strTitlePrefix = QStringLiteral("RGB_");
-    std::mutex m_sampleMutex;            // guards m_nDepthValue, m_nPixelX, m_nPixelY
+    std::mutex m_sampleMutex;  // guards m_nDepthValue, m_nPixelX, m_nPixelY
     std::vector<int> m_vecDepthWindow;
     int m_nDepthValue = 0;
     int m_nPixelX = 0;
     int m_nPixelY = 0;
     QPoint m_ptLastPixel;
-    GraphView::FitRect m_fit;            // fit of the last paint with a picture
+    GraphView::FitRect m_fit;  // fit of the last paint with a picture
     QPoint m_ptClick;
 };

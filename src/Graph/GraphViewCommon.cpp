@@ -209,16 +209,14 @@ QImage WrapRgb888(const void* data, int width, int height)
 {
     if (!data || width <= 0 || height <= 0)
         return QImage();
-    return QImage(static_cast<const uchar*>(data), width, height, 3 * width,
-                  QImage::Format_RGB888);
+    return QImage(static_cast<const uchar*>(data), width, height, 3 * width, QImage::Format_RGB888);
 }
 
 QImage WrapGray8(const void* data, int width, int height)
 {
     if (!data || width <= 0 || height <= 0)
         return QImage();
-    return QImage(static_cast<const uchar*>(data), width, height, width,
-                  QImage::Format_Grayscale8);
+    return QImage(static_cast<const uchar*>(data), width, height, width, QImage::Format_Grayscale8);
 }
 
 QPixmap PixmapFromRgb888(const void* data, int width, int height)

@@ -5,8 +5,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 
-GraphWidgetBase::GraphWidgetBase(QWidget* parent)
-    : QWidget(parent)
+GraphWidgetBase::GraphWidgetBase(QWidget* parent) : QWidget(parent)
 {
     setMinimumSize(100, 200);
     setMouseTracking(true);

@@ -93,16 +93,16 @@ protected:
     HVTimer m_infoTimer;
     QPoint m_ptPressGlobal;
     int m_nPressLeft = 0;
-    int m_nPressRight = 0;   // exclusive
+    int m_nPressRight = 0;  // exclusive
     int m_nPressTop = 0;
     int m_nPressBottom = 0;  // exclusive
     QPoint m_ptDragOffset;
     int m_nEdgeWidth = 4;
     int m_nEdge = 0;
     bool m_bMoving = false;
-    int m_nNormalWidth = 0;   // size before the last expand
+    int m_nNormalWidth = 0;  // size before the last expand
     int m_nNormalHeight = 0;
 
-    static constexpr int kMoveBand = 30;          // top and bottom bands that move the tile
+    static constexpr int kMoveBand = 30;  // top and bottom bands that move the tile
     static constexpr double kInfoIntervalMs = 1000.0;
 };

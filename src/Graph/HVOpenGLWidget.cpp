@@ -14,10 +14,8 @@
 QPoint HVOpenGLWidget::s_lastPos;
 
 HVOpenGLWidget::HVOpenGLWidget(QWidget* parent)
-    : QOpenGLWidget(parent)
-    , m_pInitialData(new float[kInitialPoints * kFloatsPerPoint]())
-{
-}
+    : QOpenGLWidget(parent), m_pInitialData(new float[kInitialPoints * kFloatsPerPoint]())
+{}
 
 HVOpenGLWidget::~HVOpenGLWidget()
 {
@@ -65,11 +63,11 @@ void HVOpenGLWidget::initializeGL()
             Qt::UniqueConnection);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glDisable(GL_DEPTH_TEST);
-    const bool shadersOk =
-        m_program.addShaderFromSourceFile(QOpenGLShader::Vertex, ":/shaders/shader/shader_point.vs") &&
-        m_program.addShaderFromSourceFile(QOpenGLShader::Fragment,
-                                          ":/shaders/shader/shader_point.fs") &&
-        m_program.link();
+    const bool shadersOk = m_program.addShaderFromSourceFile(QOpenGLShader::Vertex,
+                                                             ":/shaders/shader/shader_point.vs") &&
+                           m_program.addShaderFromSourceFile(QOpenGLShader::Fragment,
+                                                             ":/shaders/shader/shader_point.fs") &&
+                           m_program.link();
     if (!shadersOk) {
         ReportNotReady("the point shader program did not build");
         return;
@@ -171,8 +169,7 @@ void HVOpenGLWidget::mousePressEvent(QMouseEvent* event)
         m_bFirstMove = true;
         m_bRightPressed = true;
         break;
-    default:
-        break;
+    default: break;
     }
     event->accept();  // the drag turns the cloud, it does not move the tile
 }
@@ -180,17 +177,10 @@ void HVOpenGLWidget::mousePressEvent(QMouseEvent* event)
 void HVOpenGLWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     switch (event->button()) {
-    case Qt::LeftButton:
-        m_bLeftPressed = false;
-        break;
-    case Qt::MiddleButton:
-        m_bMiddlePressed = false;
-        break;
-    case Qt::RightButton:
-        m_bRightPressed = false;
-        break;
-    default:
-        break;
+    case Qt::LeftButton: m_bLeftPressed = false; break;
+    case Qt::MiddleButton: m_bMiddlePressed = false; break;
+    case Qt::RightButton: m_bRightPressed = false; break;
+    default: break;
     }
     event->accept();
 }

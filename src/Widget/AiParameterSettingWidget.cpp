@@ -38,10 +38,9 @@ bool AiParameterSettingWidget::ParseThreshold(const QString& text, float* value)
     c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     const double number = c.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(number) || number < 0.0 ||
-        number > std::numeric_limits<float>::max())
+    if (!ok || !std::isfinite(number) || number < 0.0 || number > std::numeric_limits<float>::max())
         return false;
-    *value = number == 0.0 ? 0.0f : static_cast<float>(number);   // no negative zero
+    *value = number == 0.0 ? 0.0f : static_cast<float>(number);  // no negative zero
     return true;
 }
 
@@ -62,9 +61,8 @@ void AiParameterSettingWidget::on_pBtn_replace_text_clicked()
 
 void AiParameterSettingWidget::ChooseFile(QLineEdit* target)
 {
-    const QString path = DialogSeam::GetOpenFileName(this, QStringLiteral("Select File"),
-                                                     QDir::homePath(),
-                                                     QStringLiteral("Model (*.rknn)"));
+    const QString path = DialogSeam::GetOpenFileName(
+        this, QStringLiteral("Select File"), QDir::homePath(), QStringLiteral("Model (*.rknn)"));
     if (path.isEmpty())
         return;
     static const QRegExp kIdeograph(QStringLiteral("[\\x4E00-\\x9fa5]+"));

@@ -59,8 +59,8 @@ private:
     void OnModelFileSent();
 
     std::unique_ptr<Ui::AiParameterSettingWidgetClass> ui;
-    QFile m_labelFile;   // opened with the model (its content is not sent)
-    std::shared_ptr<ChunkedUpload::UploadJob> m_job;   // the running (or last) model upload
+    QFile m_labelFile;  // opened with the model (its content is not sent)
+    std::shared_ptr<ChunkedUpload::UploadJob> m_job;  // the running (or last) model upload
     QFutureWatcher<int> m_uploadWatcher;
-    bool m_uploading = false;   // from the start of a worker until its end is handled
+    bool m_uploading = false;  // from the start of a worker until its end is handled
 };

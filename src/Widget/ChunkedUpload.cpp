@@ -43,9 +43,10 @@ bool SendAll(UploadJob& job, const std::function<void(int)>& onAccepted)
             if (!job.file->seek(offset))
                 break;
             const qint64 got = job.file->read(reinterpret_cast<char*>(chunk.data()), wanted);
-            if (got != wanted)   // the file shrank or failed under us: never send a short image
+            if (got != wanted)  // the file shrank or failed under us: never send a short image
                 break;
-            if (job.send(static_cast<uint32_t>(offset), chunk.data(), static_cast<uint32_t>(got)) == 0)
+            if (job.send(static_cast<uint32_t>(offset), chunk.data(), static_cast<uint32_t>(got)) ==
+                0)
                 accepted = true;
             else
                 ++refusals;

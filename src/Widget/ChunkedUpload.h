@@ -33,12 +33,12 @@ constexpr qint64 kMaxFileBytes = 2147483647;
 using SendChunk = std::function<int(uint32_t offset, const uint8_t* data, uint32_t length)>;
 
 struct UploadJob {
-    uint32_t deviceId = 0;           // every call of the upload addresses this device
-    QString path;                    // the file, as chosen when the upload was confirmed
-    std::unique_ptr<QFile> file;     // open for reading; closed by the worker when it ends
-    qint64 size = 0;                 // bytes to send, fixed when the file was checked
+    uint32_t deviceId = 0;        // every call of the upload addresses this device
+    QString path;                 // the file, as chosen when the upload was confirmed
+    std::unique_ptr<QFile> file;  // open for reading; closed by the worker when it ends
+    qint64 size = 0;              // bytes to send, fixed when the file was checked
     SendChunk send;
-    std::atomic<bool> succeeded{false};   // set by the worker before its future finishes
+    std::atomic<bool> succeeded{false};  // set by the worker before its future finishes
 };
 
 enum class FileCheck { Ok, CannotOpen, Empty, TooLarge };

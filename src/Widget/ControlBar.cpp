@@ -28,8 +28,8 @@ ControlBar::ControlBar(QWidget* parent) : QWidget(parent), ui(new Ui::ControlBar
             &ControlBar::slot_change_device_param_setting);
 
     // Outside any layout and created after the form, so it lies above the tab widget.
-    m_pLoadingMovie = new QMovie(QStringLiteral(":/MainFrame/Image/loading_new.gif"), QByteArray(),
-                                 this);
+    m_pLoadingMovie =
+        new QMovie(QStringLiteral(":/MainFrame/Image/loading_new.gif"), QByteArray(), this);
     m_pLoadingLabel = new QLabel(this);
     m_pLoadingLabel->setObjectName(QStringLiteral("label_loading"));
     m_pLoadingLabel->setFixedSize(kLoadingSize, kLoadingSize);
@@ -92,8 +92,8 @@ void ControlBar::slot_change_device_param_setting(int index)
     }
 
     DeviceParam param;
-    const int result =
-        DeviceControl::GetInstance()->GetDeviceParam(static_cast<uint32_t>(m_nCurrentDeviceId), param);
+    const int result = DeviceControl::GetInstance()->GetDeviceParam(
+        static_cast<uint32_t>(m_nCurrentDeviceId), param);
     LOG_DEBUG << "slot_change_device_param_setting GetDeviceParam";
     if (result != EC_SUCCESS) {
         SetDevParamChildWidgetVisible(false);
@@ -131,8 +131,8 @@ bool ControlBar::event(QEvent* event)
         ui->retranslateUi(this);
         // The i-th card shows the i-th device (the language is locked while a refresh makes
         // the two lists differ).
-        for (int i = 0; i < static_cast<int>(m_vecDeviceInfo.size()) && i < m_listDeviceCards.size();
-             ++i) {
+        for (int i = 0;
+             i < static_cast<int>(m_vecDeviceInfo.size()) && i < m_listDeviceCards.size(); ++i) {
             const DeviceInfo& device = m_vecDeviceInfo[static_cast<size_t>(i)];
             m_listDeviceCards[i]->setDeviceNameAndIp(
                 deviceTypeName(static_cast<uint32_t>(device.nType)), device.nIp);

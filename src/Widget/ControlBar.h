@@ -85,5 +85,5 @@ private:
     QLabel* m_pLoadingLabel = nullptr;
     int m_nRefreshTimerId = 0;
     std::atomic<bool> m_bRefreshing{false};
-    QFuture<void> m_openFuture;   // the open-all task of the last refresh
+    QFuture<void> m_openFuture;  // the open-all task of the last refresh
 };

@@ -105,9 +105,7 @@ void ControlBar::PrintOpenDeviceResult(int result, uint32_t nDeviceId)
 {
     const char* text = nullptr;
     switch (result) {
-    case EC_SUCCESS:
-        LOG_DEBUG << "Device_" << nDeviceId << " open success!";
-        return;
+    case EC_SUCCESS: LOG_DEBUG << "Device_" << nDeviceId << " open success!"; return;
     case EC_FAILED: text = " open failed"; break;
     case EC_READ_SN: text = " get SN failed"; break;
     case EC_READ_HW_VERSION: text = " get hwversion failed"; break;
@@ -150,7 +148,7 @@ void ControlBar::slot_show_device_cards()
     DeviceControl* control = DeviceControl::GetInstance();
     for (const DeviceInfo& device : m_vecDeviceInfo) {
         DeviceParam param;
-        control->GetDeviceParam(device.nId, param);   // a device that did not open: defaults
+        control->GetDeviceParam(device.nId, param);  // a device that did not open: defaults
         auto* card = new MicroDeviceCardWidget(
             deviceTypeName(static_cast<uint32_t>(device.nType)),
             QStringLiteral("SN:%1").arg(QString::fromStdString(param.strSN)), device.nType,

@@ -90,9 +90,8 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& directory)
 {
-    return askPath(DialogRequest::Kind::Directory, caption, directory, QString(), [&] {
-        return QFileDialog::getExistingDirectory(parent, caption, directory);
-    });
+    return askPath(DialogRequest::Kind::Directory, caption, directory, QString(),
+                   [&] { return QFileDialog::getExistingDirectory(parent, caption, directory); });
 }
 
 }  // namespace DialogSeam

@@ -20,10 +20,10 @@ struct DialogRequest {
     enum class Kind { Message, Question, OpenFile, SaveFile, Directory };
     Kind kind = Kind::Message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;  // Message and Question
-    QString title;                                  // box title or dialog caption
-    QString text;                                   // box text
-    QString directory;                              // file dialogs: the starting path
-    QString filter;                                 // file dialogs: the name filter
+    QString title;                                 // box title or dialog caption
+    QString text;                                  // box text
+    QString directory;                             // file dialogs: the starting path
+    QString filter;                                // file dialogs: the name filter
 };
 
 // What a test answers: `accepted` for a question (Yes), `path` for a file dialog (empty =

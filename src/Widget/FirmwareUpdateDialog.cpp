@@ -174,9 +174,9 @@ void FirmwareUpdateDialog::slot_handle_remain_update()
     }
     const bool visible = isVisible();
     SetBusy(false);
-    control->CloseDevice(job->deviceId, true);   // the device list removes the device
+    control->CloseDevice(job->deviceId, true);  // the device list removes the device
     if (visible)
-        close();          // hideEvent deletes the idle dialog
+        close();  // hideEvent deletes the idle dialog
     else
         deleteLater();
 }
@@ -193,7 +193,7 @@ void FirmwareUpdateDialog::SetBusy(bool busy)
 void FirmwareUpdateDialog::FinishJob()
 {
     SetBusy(false);
-    if (!isVisible())   // cancelled while it ran: nobody can see or reuse it any more
+    if (!isVisible())  // cancelled while it ran: nobody can see or reuse it any more
         deleteLater();
 }
 

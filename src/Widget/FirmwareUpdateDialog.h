@@ -84,7 +84,7 @@ private:
 
     std::unique_ptr<Ui::FirmwareUpdateDialogClass> ui;
     QByteArray m_fileMd5;
-    QString m_typedMd5;   // the code typed when the check was confirmed
+    QString m_typedMd5;  // the code typed when the check was confirmed
     // The running (or last) check and upload; shared with the upload worker.
     std::shared_ptr<ChunkedUpload::UploadJob> m_job;
     QFutureWatcher<QByteArray> m_md5Watcher;

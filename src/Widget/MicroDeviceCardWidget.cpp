@@ -70,9 +70,7 @@ void MicroDeviceCardWidget::setCardState(int state)
     case 3:
         ui->frame->setStyleSheet(QStringLiteral("background-color:#DCDCDC;border-radius:5px;"));
         break;
-    default:
-        ui->frame->setStyleSheet(QString());
-        break;
+    default: ui->frame->setStyleSheet(QString()); break;
     }
 }
 

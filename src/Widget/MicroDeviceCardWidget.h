@@ -64,5 +64,5 @@ private:
     QString m_strSerialText;
     uint32_t m_nIpAddress = 0;
     int m_nDeviceType = 0;
-    QPointer<FirmwareUpdateDialog> m_firmwareDialog;   // the card's dialog while it exists
+    QPointer<FirmwareUpdateDialog> m_firmwareDialog;  // the card's dialog while it exists
 };

@@ -28,7 +28,7 @@ constexpr int kSectionWidth = 370;
 constexpr int kTitleHeight = 35;
 constexpr int kFilterPanelWidth = 310;
 constexpr int kFilterPanelHeightOn = 335;
-constexpr int kFilterFrameBase = 125;   // filter panel without its per-filter frame
+constexpr int kFilterFrameBase = 125;  // filter panel without its per-filter frame
 
 // The fixed width a widget was drawn with, kept while the column narrows it.
 const char* const kDrawnWidth = "drawnWidth";
@@ -79,9 +79,10 @@ ModuleParamSettingWidget::ModuleParamSettingWidget(QWidget* parent)
                                        [this](QVariantList list) { slot_set_switch_state(list); });
 
     DeviceControl* control = DeviceControl::GetInstance();
-    connect(control, &DeviceControl::sig_device_state, this,
-            [this](int nDeviceId, bool bState) { onDeviceStateChanged(nDeviceId, bState); },
-            Qt::QueuedConnection);
+    connect(
+        control, &DeviceControl::sig_device_state, this,
+        [this](int nDeviceId, bool bState) { onDeviceStateChanged(nDeviceId, bState); },
+        Qt::QueuedConnection);
     connect(control, &DeviceControl::sig_update_param_widget, this,
             &ModuleParamSettingWidget::slot_update_param);
 
@@ -152,8 +153,8 @@ void ModuleParamSettingWidget::initSaveSections()
          0, "DEPTH", &m_pDepthSaveFold},
         {"RGBSaveMicroFold", QT_TRANSLATE_NOOP("ModuleParamSettingWidget", "RGB Save Setting"), 1,
          "RGB", &m_pRgbSaveFold},
-        {"RGBDSaveMicroFold", QT_TRANSLATE_NOOP("ModuleParamSettingWidget", "RGBD Save Setting"),
-         2, "RGBD", &m_pRgbdSaveFold},
+        {"RGBDSaveMicroFold", QT_TRANSLATE_NOOP("ModuleParamSettingWidget", "RGBD Save Setting"), 2,
+         "RGBD", &m_pRgbdSaveFold},
     };
     for (const SavePage& page : pages) {
         MicroFoldWidget* section =
@@ -219,8 +220,9 @@ void ModuleParamSettingWidget::initDepthSection()
     m_pDepthFold->setFoldSize(kSectionWidth, m_pDepthParameter->height() + kTitleHeight);
     m_pDepthFold->setSwitchFlag(true);
 
-    m_pFilterFold = makeSection(QStringLiteral(QT_TRANSLATE_NOOP("ModuleParamSettingWidget", "Filter")),
-                                kInnerColor, false, 0, true, false, false);
+    m_pFilterFold =
+        makeSection(QStringLiteral(QT_TRANSLATE_NOOP("ModuleParamSettingWidget", "Filter")),
+                    kInnerColor, false, 0, true, false, false);
     m_pFilterSettingWidget = new FilterSettingWidget();
     m_pFilterSettingWidget->setFixedSize(kFilterPanelWidth, kFilterPanelHeightOn);
     m_pFilterFold->addChildWidget(m_pFilterSettingWidget);
@@ -258,12 +260,15 @@ void ModuleParamSettingWidget::initDepthSection()
             &ParameterSettingWidget::slot_set_resolution, Qt::DirectConnection);
     connect(m_pDepthCameraFold, &MicroFoldWidget::sig_dislocation_set_resolution, this,
             &ModuleParamSettingWidget::slot_dislocation_set_resolution, Qt::DirectConnection);
-    connect(m_pDepthCameraFold, &MicroFoldWidget::sig_sync_ir_widget, this,
-            [this](bool on) { m_pIrFold->setSwitchState(on); }, Qt::DirectConnection);
-    connect(m_pFilterSettingWidget, &FilterSettingWidget::sig_filter_list_widget_height_changed,
-            this, [this](int delta) { onFilterListHeightChanged(delta); }, Qt::DirectConnection);
-    connect(m_pFilterSettingWidget, &FilterSettingWidget::sig_change_height, this,
-            [this](int height) { onFilterHeightChanged(height); }, Qt::DirectConnection);
+    connect(
+        m_pDepthCameraFold, &MicroFoldWidget::sig_sync_ir_widget, this,
+        [this](bool on) { m_pIrFold->setSwitchState(on); }, Qt::DirectConnection);
+    connect(
+        m_pFilterSettingWidget, &FilterSettingWidget::sig_filter_list_widget_height_changed, this,
+        [this](int delta) { onFilterListHeightChanged(delta); }, Qt::DirectConnection);
+    connect(
+        m_pFilterSettingWidget, &FilterSettingWidget::sig_change_height, this,
+        [this](int height) { onFilterHeightChanged(height); }, Qt::DirectConnection);
 }
 
 void ModuleParamSettingWidget::initRgbSection()

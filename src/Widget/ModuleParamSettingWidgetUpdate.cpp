@@ -30,12 +30,12 @@ void ModuleParamSettingWidget::slot_update_param(DeviceParam devParam)
     m_pTriggerFold->hide();
     applyDeviceTypeVisibility(devParam);
 
-    m_pDeviceInfoWidget->SetDeviceInfo(static_cast<uint32_t>(devParam.devInfo.nType),
-                                       QString::fromUtf8(devParam.strSN.c_str()),
-                                       QString::fromUtf8(devParam.strHWVersion.c_str()),
-                                       devParam.devInfo.nIp);
+    m_pDeviceInfoWidget->SetDeviceInfo(
+        static_cast<uint32_t>(devParam.devInfo.nType), QString::fromUtf8(devParam.strSN.c_str()),
+        QString::fromUtf8(devParam.strHWVersion.c_str()), devParam.devInfo.nIp);
 
-    const std::vector<FilterParamInfo> filterInfo = MakeFilterParamInfoList(devParam.mapFilterParams);
+    const std::vector<FilterParamInfo> filterInfo =
+        MakeFilterParamInfoList(devParam.mapFilterParams);
     m_pDepthParameter->setIntegralTimeRange(devParam.nIntegralTimeMin, devParam.nIntegralTimeMax,
                                             devParam.nIntegralTime);
     m_pDepthParameter->setDistanceMinRange(devParam.nMeasureRangeMin, devParam.nMeasureRangeMax,
@@ -100,8 +100,7 @@ void ModuleParamSettingWidget::applyDeviceTypeVisibility(const DeviceParam& devP
         amplitudeType = FILTER_IR;
         m_pTriggerFold->show();
         break;
-    default:
-        break;
+    default: break;
     }
     if (type >= 1 && type <= 7)
         m_pRgbdAiFusionFold->hide();
@@ -164,8 +163,8 @@ void ModuleParamSettingWidget::applyResolutions(const DeviceParam& devParam)
 
 void ModuleParamSettingWidget::applyLiveStreamSwitches()
 {
-    const StreamType live =
-        DeviceControl::GetInstance()->GetCurrentStreamType(static_cast<uint32_t>(g_nCurrentDeviceId));
+    const StreamType live = DeviceControl::GetInstance()->GetCurrentStreamType(
+        static_cast<uint32_t>(g_nCurrentDeviceId));
     struct Row {
         bool depth, ir, rgb, rgbd;
     };

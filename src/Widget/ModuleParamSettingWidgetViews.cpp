@@ -4,8 +4,8 @@
 
 #include "DeviceControl.h"
 #include "GlobalDefine.h"
-#include "Logger.h"
 #include "LogEvent.h"
+#include "Logger.h"
 #include "MicroFoldWidget.h"
 
 namespace {

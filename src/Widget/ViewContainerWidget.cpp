@@ -21,8 +21,9 @@ ViewContainerWidget::ViewContainerWidget(QWidget* parent)
     CGlobalBroadcast::InitInstance(this);
     CGlobalBroadcast::ConnectListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST, this,
                                        [this](const QVariantList& list) { slot_show_graph(list); });
-    CGlobalBroadcast::ConnectListEvent(BroadcastEvent::CUSTOM_EVENT_CLOSE_GRAPH_LIST, this,
-                                       [this](const QVariantList& list) { slot_close_graph(list); });
+    CGlobalBroadcast::ConnectListEvent(
+        BroadcastEvent::CUSTOM_EVENT_CLOSE_GRAPH_LIST, this,
+        [this](const QVariantList& list) { slot_close_graph(list); });
     CGlobalBroadcast::ConnectVariantEvent(
         BroadcastEvent::CUSTOM_EVENT_CLOSE_DEPTH_RGB, this,
         [this](const QVariant& id) { slot_close_depth_rgb_widget(id); });
@@ -64,7 +65,7 @@ void ViewContainerWidget::DeleteLayout(QLayout* layout)
         return;
     if (layout == m_pLayout)
         m_pLayout = nullptr;
-    delete layout;   // the views stay where they are
+    delete layout;  // the views stay where they are
 }
 
 QList<GraphWidgetBase*> ViewContainerWidget::AllViews() const
@@ -352,9 +353,8 @@ void ViewContainerWidget::slot_save_current_device_all_photo()
     case STREAM_RGBD:
         mask = SAVE_MASK_RGBD_IMAGE | SAVE_MASK_RGBD_POINTCLOUD | SAVE_MASK_RGBD_RGB;
         break;
-    default: return;   // nothing to save for this stream type
+    default: return;  // nothing to save for this stream type
     }
     if (control->StartSaveFrames(nDeviceId, mask) != EC_SUCCESS)
         DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"), tr("Save data failed!"));
 }
-

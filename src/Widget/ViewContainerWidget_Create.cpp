@@ -108,15 +108,15 @@ GraphWidgetBase* ViewContainerWidget::CreateView(int viewType, int nDeviceId)
         view = rgbd;
         break;
     }
-    default:
-        return nullptr;   // 2, 6 and unknown types have no view of their own
+    default: return nullptr;  // 2, 6 and unknown types have no view of their own
     }
 
     view->show();
     m_listViews.append(view);
     ++g_nOpenViewCount;
 
-    connect(view, &GraphWidgetBase::sig_break_layout, this, &ViewContainerWidget::slot_break_layout);
+    connect(view, &GraphWidgetBase::sig_break_layout, this,
+            &ViewContainerWidget::slot_break_layout);
     connect(view, &GraphWidgetBase::sig_hide_other_widget, this,
             &ViewContainerWidget::slot_hide_other_widget);
     connect(view, &GraphWidgetBase::sig_reset_viewer_layout, this,

@@ -74,8 +74,9 @@ void ViewContainerWidget::on_pBtn_syncTime_clicked()
             return;
         }
     }
-    ui->pBtn_syncTime->setIcon(QIcon(switchOn ? QStringLiteral(":/MainFrame/Image/switch_on.png")
-                                              : QStringLiteral(":/MainFrame/Image/switch_off.png")));
+    ui->pBtn_syncTime->setIcon(QIcon(switchOn
+                                         ? QStringLiteral(":/MainFrame/Image/switch_on.png")
+                                         : QStringLiteral(":/MainFrame/Image/switch_off.png")));
     // The new state is recorded and the switch disabled before the pause lets events through, so
     // a second click queued meanwhile can neither start nor stop a second time.
     m_bSyncTimeOn = switchOn;

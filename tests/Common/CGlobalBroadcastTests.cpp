@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "CGlobalBroadcast.h"
@@ -85,10 +85,12 @@ TEST_F(BroadcastTest, ListEventReachesSubscribersInOrderWithEqualCopies)
     QObject deviceList;
     QObject viewContainer;
     std::vector<std::pair<int, QVariantList>> received;
-    CGlobalBroadcast::ConnectListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST, &deviceList,
-                                       [&received](QVariantList data) { received.emplace_back(1, data); });
-    CGlobalBroadcast::ConnectListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST, &viewContainer,
-                                       [&received](QVariantList data) { received.emplace_back(2, data); });
+    CGlobalBroadcast::ConnectListEvent(
+        BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST, &deviceList,
+        [&received](QVariantList data) { received.emplace_back(1, data); });
+    CGlobalBroadcast::ConnectListEvent(
+        BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST, &viewContainer,
+        [&received](QVariantList data) { received.emplace_back(2, data); });
     const QVariantList list{3, QStringLiteral("SN123"), quint64(2), 1, 3};
     CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST, list);
     ASSERT_EQ(received.size(), 2u) << "both ran before the post returned";
@@ -106,18 +108,21 @@ TEST_F(BroadcastTest, EveryBoundIdEmitsItsOwnSignal)
         CGlobalBroadcast::ConnectVoidEvent(static_cast<BroadcastEvent::VoidEvent>(id), &receiver,
                                            [&hits, id] { hits.push_back(100 + id); });
     for (int id = 0; id <= 2; ++id)
-        CGlobalBroadcast::ConnectVariantEvent(static_cast<BroadcastEvent::VariantEvent>(id), &receiver,
-                                              [&hits, id](QVariant v) { hits.push_back(200 + id + v.toInt()); });
+        CGlobalBroadcast::ConnectVariantEvent(
+            static_cast<BroadcastEvent::VariantEvent>(id), &receiver,
+            [&hits, id](QVariant v) { hits.push_back(200 + id + v.toInt()); });
     for (int id = 0; id <= 4; ++id)
-        CGlobalBroadcast::ConnectListEvent(static_cast<BroadcastEvent::ListEvent>(id), &receiver,
-                                           [&hits, id](QVariantList l) { hits.push_back(300 + id + l.size()); });
+        CGlobalBroadcast::ConnectListEvent(
+            static_cast<BroadcastEvent::ListEvent>(id), &receiver,
+            [&hits, id](QVariantList l) { hits.push_back(300 + id + l.size()); });
     for (int id = 0; id <= 4; ++id)
         CGlobalBroadcast::PostVoidEvent(static_cast<BroadcastEvent::VoidEvent>(id));
     for (int id = 0; id <= 2; ++id)
         CGlobalBroadcast::PostVariantEvent(static_cast<BroadcastEvent::VariantEvent>(id), 10);
     for (int id = 0; id <= 4; ++id)
         CGlobalBroadcast::PostListEvent(static_cast<BroadcastEvent::ListEvent>(id), {1, 2});
-    const std::vector<int> expected{100, 101, 102, 103, 104, 210, 211, 212, 302, 303, 304, 305, 306};
+    const std::vector<int> expected{100, 101, 102, 103, 104, 210, 211,
+                                    212, 302, 303, 304, 305, 306};
     EXPECT_EQ(hits, expected);
 }
 

@@ -47,24 +47,32 @@ TEST(ConfigurationTest, FirstRunWritesTheElevenKeys)
     ASSERT_TRUE(dir.isValid());
     EXPECT_TRUE(isConfigurationMissing(dir.path()));
     EXPECT_TRUE(InitConfigurationIfMissing(dir.path()));
-    ASSERT_TRUE(QFile::exists(dir.path() + "/configuration.ini")) << "written when the call returns";
+    ASSERT_TRUE(QFile::exists(dir.path() + "/configuration.ini"))
+        << "written when the call returns";
 
     QSettings s(dir.path() + "/configuration.ini", QSettings::IniFormat);
     EXPECT_EQ(s.childGroups(), QStringList{"saveConfiguration"});
     s.beginGroup("saveConfiguration");
     QStringList keys = s.childKeys();
     keys.sort();
-    QStringList expectedKeys{"frame", "depth", "pcl", "ir", "depth_file_path", "RGBFrame",
-                             "rgb_file_path", "RGBDFrame", "RGBD", "RGBDPcl", "rgbd_file_path"};
+    QStringList expectedKeys{
+        "frame",         "depth",     "pcl",  "ir",      "depth_file_path", "RGBFrame",
+        "rgb_file_path", "RGBDFrame", "RGBD", "RGBDPcl", "rgbd_file_path"};
     expectedKeys.sort();
     EXPECT_EQ(keys, expectedKeys);
     const struct {
         const char* key;
         QString value;
-    } expected[] = {{"frame", "1"},        {"depth", "1"},          {"pcl", "0"},
-                    {"ir", "1"},           {"depth_file_path", dir.path()},
-                    {"RGBFrame", "1"},     {"rgb_file_path", dir.path()},
-                    {"RGBDFrame", "1"},    {"RGBD", "1"},           {"RGBDPcl", "0"},
+    } expected[] = {{"frame", "1"},
+                    {"depth", "1"},
+                    {"pcl", "0"},
+                    {"ir", "1"},
+                    {"depth_file_path", dir.path()},
+                    {"RGBFrame", "1"},
+                    {"rgb_file_path", dir.path()},
+                    {"RGBDFrame", "1"},
+                    {"RGBD", "1"},
+                    {"RGBDPcl", "0"},
                     {"rgbd_file_path", dir.path()}};
     for (const auto& e : expected)
         EXPECT_EQ(s.value(e.key).toString(), e.value) << e.key;
@@ -183,5 +191,6 @@ TEST(ConfigurationTest, IsDirWritableNeverTouchesAnExistingFile)
 
 TEST(ConfigurationTest, ApplicationDirectoryOverloads)
 {
-    EXPECT_EQ(configurationFilePath(), QCoreApplication::applicationDirPath() + "/configuration.ini");
+    EXPECT_EQ(configurationFilePath(),
+              QCoreApplication::applicationDirPath() + "/configuration.ini");
 }

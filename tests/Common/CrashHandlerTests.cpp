@@ -23,17 +23,21 @@ struct PathCase {
 TEST(CrashDumpPath, FolderAndNameWithoutLeadingZeros)
 {
     const PathCase cases[] = {
-        {{2024, 3, 5, 7, 8, 9}, "/opt/viewer/crash/2024-3-5",
+        {{2024, 3, 5, 7, 8, 9},
+         "/opt/viewer/crash/2024-3-5",
          "/opt/viewer/crash/2024-3-5/Tavirolumena-7.8.9.dmp"},
-        {{2025, 12, 31, 23, 0, 5}, "/opt/viewer/crash/2025-12-31",
+        {{2025, 12, 31, 23, 0, 5},
+         "/opt/viewer/crash/2025-12-31",
          "/opt/viewer/crash/2025-12-31/Tavirolumena-23.0.5.dmp"},
-        {{2026, 1, 1, 0, 0, 0}, "/opt/viewer/crash/2026-1-1",
+        {{2026, 1, 1, 0, 0, 0},
+         "/opt/viewer/crash/2026-1-1",
          "/opt/viewer/crash/2026-1-1/Tavirolumena-0.0.0.dmp"},
     };
     for (const auto& c : cases) {
         char folder[256];
         char path[256];
-        ASSERT_TRUE(BuildCrashDumpPath("/opt/viewer", c.time, folder, sizeof folder, path, sizeof path));
+        ASSERT_TRUE(
+            BuildCrashDumpPath("/opt/viewer", c.time, folder, sizeof folder, path, sizeof path));
         EXPECT_STREQ(folder, c.folder);
         EXPECT_STREQ(path, c.path);
     }
@@ -45,17 +49,20 @@ TEST(CrashDumpPath, LongDirectoriesAreNotCutAndSmallBuffersFail)
     std::vector<char> folder(longDir.size() + 64);
     std::vector<char> path(longDir.size() + 128);
     const CrashTime t{2024, 3, 5, 7, 8, 9};
-    ASSERT_TRUE(BuildCrashDumpPath(longDir.c_str(), t, folder.data(), folder.size(), path.data(), path.size()));
+    ASSERT_TRUE(BuildCrashDumpPath(longDir.c_str(), t, folder.data(), folder.size(), path.data(),
+                                   path.size()));
     EXPECT_EQ(std::string(path.data()), longDir + "/crash/2024-3-5/Tavirolumena-7.8.9.dmp");
     char small[16];
     char small2[16];
-    EXPECT_FALSE(BuildCrashDumpPath(longDir.c_str(), t, small, sizeof small, small2, sizeof small2));
+    EXPECT_FALSE(
+        BuildCrashDumpPath(longDir.c_str(), t, small, sizeof small, small2, sizeof small2));
 }
 
 TEST(CrashDumpPath, QtConvenience)
 {
     const QDateTime t(QDate(2024, 3, 5), QTime(7, 8, 9));
-    EXPECT_EQ(CrashDumpFilePath("/opt/v", t), QStringLiteral("/opt/v/crash/2024-3-5/Tavirolumena-7.8.9.dmp"));
+    EXPECT_EQ(CrashDumpFilePath("/opt/v", t),
+              QStringLiteral("/opt/v/crash/2024-3-5/Tavirolumena-7.8.9.dmp"));
 }
 
 TEST(CrashTimeTest, CivilTimeFromSecondsAndOffset)
@@ -132,9 +139,11 @@ void CrashWithAbort(const QByteArray& dir)
 QString FindDump(const QString& dir)
 {
     QStringList found;
-    const QFileInfoList days = QDir(dir + "/crash").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QFileInfoList days =
+        QDir(dir + "/crash").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QFileInfo& day : days) {
-        for (const QFileInfo& f : QDir(day.filePath()).entryInfoList({"Tavirolumena-*.dmp"}, QDir::Files))
+        for (const QFileInfo& f :
+             QDir(day.filePath()).entryInfoList({"Tavirolumena-*.dmp"}, QDir::Files))
             found << f.filePath();
     }
     return found.size() == 1 ? found.first() : QString();
@@ -160,7 +169,8 @@ TEST(CrashHandlerDeathTest, SegvWritesTheReportAndEndsKilledBySignal)
     const QDateTime after = QDateTime::currentDateTime();
     const QString dump = FindDump(dir.path());
     ASSERT_FALSE(dump.isEmpty());
-    EXPECT_TRUE(dump == CrashDumpFilePath(dir.path(), before) || dump == CrashDumpFilePath(dir.path(), after))
+    EXPECT_TRUE(dump == CrashDumpFilePath(dir.path(), before) ||
+                dump == CrashDumpFilePath(dir.path(), after))
         << dump.toStdString();
     const QByteArray text = ReadFile(dump);
     EXPECT_TRUE(text.contains("signal: 11 (SIGSEGV)")) << text.left(300).toStdString();

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "Eventually.h"
 #include "HVTimer.h"
 #include "TimerScheduler.h"
-#include "Eventually.h"
 
 using namespace std::chrono;
 using namespace std::chrono_literals;

@@ -48,7 +48,7 @@ TEST(LogLevelText, KnownAndUnknownLevels)
     const struct {
         int level;
         const char* text;
-    } cases[] = {{1, "DEBUG"}, {2, "INFO "}, {3, "WARN "}, {4, "ERROR"},
+    } cases[] = {{1, "DEBUG"}, {2, "INFO "},  {3, "WARN "},  {4, "ERROR"},
                  {5, "FATAL"}, {0, "UNKNOW"}, {6, "UNKNOW"}, {-1, "UNKNOW"}};
     for (const auto& c : cases)
         EXPECT_STREQ(LogLevelToString(static_cast<LogLevel>(c.level)), c.text) << c.level;
@@ -60,7 +60,7 @@ TEST(LogLevelText, FromStringIsCaseInsensitiveAndExact)
         const char* text;
         int level;
     } cases[] = {{"debug", 1}, {"Info", 2}, {"WARN", 3}, {"eRrOr", 4}, {"error", 4},
-                 {"FATAL", 5}, {"ERR", 0}, {"", 0},     {"INFO ", 0}, {"warning", 0}};
+                 {"FATAL", 5}, {"ERR", 0},  {"", 0},     {"INFO ", 0}, {"warning", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<int>(LogLevelFromString(c.text)), c.level) << c.text;
 }
@@ -70,8 +70,8 @@ TEST(ThreadIdText, PaddedToSixOrWrittenWhole)
     const struct {
         uint32_t id;
         const char* text;
-    } cases[] = {{7, "7     "},        {4312, "4312  "},       {123456, "123456"},
-                 {1234567, "1234567"}, {0, "0     "},          {4294967295u, "4294967295"}};
+    } cases[] = {{7, "7     "},        {4312, "4312  "}, {123456, "123456"},
+                 {1234567, "1234567"}, {0, "0     "},    {4294967295u, "4294967295"}};
     for (const auto& c : cases)
         EXPECT_EQ(ThreadIdToString(c.id), c.text) << c.id;
 }

@@ -46,10 +46,10 @@ std::shared_ptr<LogEvent> MakeEvent(const std::string& message, LogLevel level =
     return event;
 }
 
-const std::string kStartBanner =
-    "/***********************************\r\nApp start up.\r\n************************************/\r\n";
-const std::string kCleanBanner =
-    "/***********************************\r\nApp clean up.\r\n************************************/\r\n";
+const std::string kStartBanner = "/***********************************\r\nApp start "
+                                 "up.\r\n************************************/\r\n";
+const std::string kCleanBanner = "/***********************************\r\nApp clean "
+                                 "up.\r\n************************************/\r\n";
 
 // Every test gets a fresh process-wide logger and leaves a fresh one behind.
 class LoggerTest : public ::testing::Test {
@@ -61,7 +61,10 @@ protected:
     }
     void TearDown() override { Logger::ResetForTests(); }
     QString Path(const QString& name) const { return dir.path() + "/" + name; }
-    std::string StdPath(const QString& name) const { return QFile::encodeName(Path(name)).toStdString(); }
+    std::string StdPath(const QString& name) const
+    {
+        return QFile::encodeName(Path(name)).toStdString();
+    }
 
     QTemporaryDir dir;
 };
@@ -101,7 +104,7 @@ TEST(RotatedPathTest, StampBeforeTheLastDot)
 
 TEST_F(LoggerTest, InitWithFileAndConsole)
 {
-    Logger::GetInstance()->Init("TavirolumenaLog.txt", StdPath("") , 100, false, true, true);
+    Logger::GetInstance()->Init("TavirolumenaLog.txt", StdPath(""), 100, false, true, true);
     LogAppenderManager& manager = Logger::GetInstance()->GetAppenderManager();
     EXPECT_TRUE(manager.HasAppender(LOG_APPENDER_CONSOLE));
     EXPECT_TRUE(manager.HasAppender(LOG_APPENDER_FILE));
@@ -208,7 +211,7 @@ TEST_F(LoggerTest, StatementsRacingTheLoggersEndNeverTouchIt)
             std::this_thread::yield();
         Logger::DestroyForTests();
         EXPECT_FALSE(Logger::GetInstance());
-        LOG_DEBUG << "after";   // a no-op, and no new logger
+        LOG_DEBUG << "after";  // a no-op, and no new logger
         EXPECT_FALSE(Logger::GetInstance());
         stop = true;
         for (auto& thread : threads)
@@ -240,8 +243,9 @@ TEST_F(LoggerTest, ConcurrentStatementsAreWholeAndOrdered)
     std::string line;
     int next[kThreads] = {0};
     int records = 0;
-    const QRegularExpression re(QStringLiteral(
-        "^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} DEBUG \\d+ +\\S+:\\d+:T(\\d)#(\\d+)\\|payload-payload-payload\\r$"));
+    const QRegularExpression re(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} DEBUG \\d+ "
+                       "+\\S+:\\d+:T(\\d)#(\\d+)\\|payload-payload-payload\\r$"));
     while (std::getline(lines, line)) {
         if (line.find("payload") == std::string::npos)
             continue;
@@ -365,8 +369,8 @@ TEST(FileLogAppenderRotation, NeverReplacesAnEarlierRotatedFile)
     const int64_t now = GetCurrentSeconds();
     QStringList taken;
     for (int64_t s = now - 1; s <= now + 5; ++s) {
-        const QString name = dir.path() + "/log" +
-                             QString::fromStdString(FormatTime(s, "%Y%m%d%H%M%S")) + ".txt";
+        const QString name =
+            dir.path() + "/log" + QString::fromStdString(FormatTime(s, "%Y%m%d%H%M%S")) + ".txt";
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("EARLIER");

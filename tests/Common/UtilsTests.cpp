@@ -140,13 +140,13 @@ TEST(IpConversionTest, Table)
         {"255.255.255.255", 0xFFFFFFFFu},
         {"0.0.0.0", 0u},
         {"", 0u},
-        {"10.1", 0x0000010Au},          // missing parts leave their bytes 0
-        {"10.1.2.", 0x0002010Au},       // a trailing '.' ends the last part
-        {" 7.8.9.10", 0x0A090807u},     // leading blanks
-        {"256.1.1.1", 0x01010100u},     // masked to 8 bits: never reaches the next byte
-        {"-1.0.0.0", 0x000000FFu},      // a negative part sets only its own byte
-        {"1.2.3.4.5", 0x04030201u},     // parts beyond the fourth are ignored
-        {"a.b.c.d", 0u},                // no digits gives 0
+        {"10.1", 0x0000010Au},       // missing parts leave their bytes 0
+        {"10.1.2.", 0x0002010Au},    // a trailing '.' ends the last part
+        {" 7.8.9.10", 0x0A090807u},  // leading blanks
+        {"256.1.1.1", 0x01010100u},  // masked to 8 bits: never reaches the next byte
+        {"-1.0.0.0", 0x000000FFu},   // a negative part sets only its own byte
+        {"1.2.3.4.5", 0x04030201u},  // parts beyond the fourth are ignored
+        {"a.b.c.d", 0u},             // no digits gives 0
         {"99999999999999999999.1.1.1", 0x010101FFu},  // beyond 64 bits saturates, no throw
         {"1..3.4", 0x04030001u},
     };

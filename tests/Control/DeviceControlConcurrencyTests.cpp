@@ -23,7 +23,7 @@ public:
     std::atomic<uint64_t> checksum{0};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ControllerTest, DiscoveryOpeningParametersAcquisitionAndLossAtOnce)
 {
@@ -31,7 +31,8 @@ TEST_F(ControllerTest, DiscoveryOpeningParametersAcquisitionAndLossAtOnce)
     const std::vector<uint32_t> lossIds = {kType1, kType5, kTypeUnknown};
     const std::vector<uint32_t> ids = {kType7, kType1, kType5, kTypeUnknown};
     std::atomic<int> lostSignals{0};
-    QObject::connect(m_control, &DeviceControl::sig_device_state, [&](int, bool) { ++lostSignals; });
+    QObject::connect(m_control, &DeviceControl::sig_device_state,
+                     [&](int, bool) { ++lostSignals; });
     Discover();
     for (uint32_t id : ids)
         ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(id));
@@ -78,7 +79,7 @@ TEST_F(ControllerTest, DiscoveryOpeningParametersAcquisitionAndLossAtOnce)
         for (int i = 0; i < kRounds * 4; ++i) {
             for (uint32_t id : ids) {
                 m_control->SetMirror(id, i % 2 == 0);
-                m_control->SetUndistort(id, i % 2 == 0);   // read by the frame handler
+                m_control->SetUndistort(id, i % 2 == 0);  // read by the frame handler
                 m_control->SetMappingMode(id, i % 2 == 0);
                 m_control->SetFrameResolution(id, RESOLUTION_KIND_RGBD, &rgbd);
                 m_control->SetFilterParam(id, HV_FILTER_MEDIAN, 2, values, true);
@@ -100,7 +101,7 @@ TEST_F(ControllerTest, DiscoveryOpeningParametersAcquisitionAndLossAtOnce)
     ++losses;
     HVSim_WaitEvents();
     EXPECT_EQ(losses.load(), lostSignals.load());
-    EXPECT_EQ(EC_FAILED, m_control->StopStreaming(kType7));   // the library no longer knows it
+    EXPECT_EQ(EC_FAILED, m_control->StopStreaming(kType7));  // the library no longer knows it
     m_control->UnregisterObserver(kType7, OBSERVER_DEPTH_IMAGE, &view);
 
     // Whatever the interleaving, a device that is found again opens and is complete.

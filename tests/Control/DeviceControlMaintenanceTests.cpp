@@ -22,7 +22,8 @@ std::vector<WrapperCase> Wrappers()
 {
     static int mode = 0;
     return {
-        {"UpdateFirmwareFileCount", [](DeviceControl& c) { return c.UpdateFirmwareFileCount(kType7, 1); },
+        {"UpdateFirmwareFileCount",
+         [](DeviceControl& c) { return c.UpdateFirmwareFileCount(kType7, 1); },
          "UpdateFirmwareFileCount 263 1"},
         {"ChangeDeviceIP", [](DeviceControl& c) { return c.ChangeDeviceIP(kType7, 0x0A02000Au); },
          nullptr},
@@ -31,7 +32,9 @@ std::vector<WrapperCase> Wrappers()
         {"StartNTPServer", [](DeviceControl& c) { return c.StartNTPServer(); }, "StartNTPServer"},
         {"StopNTPServer", [](DeviceControl& c) { return c.StopNTPServer(); }, "StopNTPServer"},
         {"UpdateAIModelFileInfo",
-         [](DeviceControl& c) { return c.UpdateAIModelFileInfo(kTypeUnknown, 0, 1, nullptr, 0.45f, 0.5f); },
+         [](DeviceControl& c) {
+             return c.UpdateAIModelFileInfo(kTypeUnknown, 0, 1, nullptr, 0.45f, 0.5f);
+         },
          "UpdateAIModelFileInfo 268 0 1 0.45 0.5"},
     };
 }
@@ -41,8 +44,7 @@ void PrintTo(const WrapperCase& c, std::ostream* os)
     *os << c.function;
 }
 
-class WrapperTest : public ControllerTest, public ::testing::WithParamInterface<WrapperCase> {
-};
+class WrapperTest : public ControllerTest, public ::testing::WithParamInterface<WrapperCase> {};
 
 // Collects sig_update_param_widget emissions.
 struct ParamSignals {
@@ -68,7 +70,7 @@ void WriteFile(const QString& path, const char* text)
     file.write(text);
 }
 
-} // namespace
+}  // namespace
 
 TEST_P(WrapperTest, PassesTheCallThroughAndReportsAnyFailureAsOne)
 {
@@ -114,7 +116,8 @@ protected:
 
     int Chunk(uint32_t id, uint32_t offset)
     {
-        const uint32_t length = std::min<uint32_t>(kChunk, static_cast<uint32_t>(m_image.size()) - offset);
+        const uint32_t length =
+            std::min<uint32_t>(kChunk, static_cast<uint32_t>(m_image.size()) - offset);
         return m_control->UpdateFirmwareFile(id, offset, m_image.data() + offset, length);
     }
 
@@ -137,14 +140,15 @@ TEST_F(UploadTest, FirmwareGoesInChunksAndARefusedChunkIsSentAgainAtItsOffset)
     ASSERT_EQ(0, m_control->UpdateFirmwareFileExecute(kType7));
     ASSERT_EQ(EC_SUCCESS, m_control->CloseDevice(kType7, true));
 
-    EXPECT_EQ((std::vector<std::string>{
-                  "UpdateFirmwareFileCount 263 1", "UpdateFirmwareFileInfo 263 0 2500000 update.img",
-                  "UpdateFirmwareFile 263 0 1000000", "UpdateFirmwareFile 263 1000000 1000000",
-                  "UpdateFirmwareFile 263 1000000 1000000", "UpdateFirmwareFile 263 2000000 500000",
-                  "UpdateFirmwareFileSingleCompleted 263", "UpdateFirmwareFileExecute 263",
-                  "CloseDevice 263"}),
-              CallsOf({"UpdateFirmwareFileCount", "UpdateFirmwareFileInfo", "UpdateFirmwareFile",
-                       "UpdateFirmwareFileSingleCompleted", "UpdateFirmwareFileExecute", "CloseDevice"}));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "UpdateFirmwareFileCount 263 1", "UpdateFirmwareFileInfo 263 0 2500000 update.img",
+            "UpdateFirmwareFile 263 0 1000000", "UpdateFirmwareFile 263 1000000 1000000",
+            "UpdateFirmwareFile 263 1000000 1000000", "UpdateFirmwareFile 263 2000000 500000",
+            "UpdateFirmwareFileSingleCompleted 263", "UpdateFirmwareFileExecute 263",
+            "CloseDevice 263"}),
+        CallsOf({"UpdateFirmwareFileCount", "UpdateFirmwareFileInfo", "UpdateFirmwareFile",
+                 "UpdateFirmwareFileSingleCompleted", "UpdateFirmwareFileExecute", "CloseDevice"}));
 
     // After the update the device is found and opened again: its record shows the new firmware.
     Discover();
@@ -169,15 +173,16 @@ TEST_F(UploadTest, FiveRefusalsOfAChunkLeaveTheUploadIncomplete)
 
 TEST_F(UploadTest, AiModelGoesInChunksWithTheirOffsets)
 {
-    Open(kTypeUnknown);   // the RGBDAI camera
+    Open(kTypeUnknown);  // the RGBDAI camera
     ASSERT_EQ(0, m_control->UpdateAIModelFileInfo(kTypeUnknown, 0, 1, nullptr, 0.45f, 0.5f));
     HVSim_FailNext("UpdateAIModelFile", kTypeUnknown, 1, HV_STATUS_GENERAL);
     EXPECT_EQ(1, m_control->UpdateAIModelFile(kTypeUnknown, 0, m_image.data(), kChunk));
     for (uint32_t offset : {0u, kChunk})
-        ASSERT_EQ(0, m_control->UpdateAIModelFile(kTypeUnknown, offset, m_image.data() + offset, kChunk));
-    EXPECT_EQ((std::vector<std::string>{"UpdateAIModelFileInfo 268 0 1 0.45 0.5",
-                                        "UpdateAIModelFile 268 0 1000000", "UpdateAIModelFile 268 0 1000000",
-                                        "UpdateAIModelFile 268 1000000 1000000"}),
+        ASSERT_EQ(
+            0, m_control->UpdateAIModelFile(kTypeUnknown, offset, m_image.data() + offset, kChunk));
+    EXPECT_EQ((std::vector<std::string>{
+                  "UpdateAIModelFileInfo 268 0 1 0.45 0.5", "UpdateAIModelFile 268 0 1000000",
+                  "UpdateAIModelFile 268 0 1000000", "UpdateAIModelFile 268 1000000 1000000"}),
               CallsOf({"UpdateAIModelFileInfo", "UpdateAIModelFile"}));
 }
 
@@ -217,7 +222,8 @@ TEST_F(ControllerTest, ConfigurationRoundTripsThroughTheLibrary)
     EXPECT_TRUE(emitted.seen.front().bConfigPending);
     EXPECT_TRUE(emitted.seen.front().bMirror);
     // Mirror, flip, filter switch and the depth and RGB resolutions are applied at once.
-    EXPECT_EQ((std::vector<std::string>{"SetMirror 263 1", "SetFlip 263 1"}), CallsOf({"SetMirror", "SetFlip"}));
+    EXPECT_EQ((std::vector<std::string>{"SetMirror 263 1", "SetFlip 263 1"}),
+              CallsOf({"SetMirror", "SetFlip"}));
     EXPECT_EQ(1u, CallsOf({"SetFilter"}).size());
     EXPECT_EQ(2u, CallsOf({"SetFrameResolution"}).size());
 }
@@ -235,7 +241,8 @@ TEST_F(ControllerTest, ConfigurationImportWithoutRecordOrReadableFileChangesNoth
     ParamSignals emitted(m_control);
 
     // A device without a record: nothing is parsed or applied.
-    EXPECT_EQ(EC_INVALID_DEVICE, m_control->ImportConfiguration(kType7, good.size(), good.constData()));
+    EXPECT_EQ(EC_INVALID_DEVICE,
+              m_control->ImportConfiguration(kType7, good.size(), good.constData()));
     EXPECT_EQ(EC_INVALID_DEVICE, m_control->ImportConfiguration(0, good.size(), good.constData()));
     EXPECT_TRUE(HVSim_CallLog().empty());
 
@@ -243,7 +250,7 @@ TEST_F(ControllerTest, ConfigurationImportWithoutRecordOrReadableFileChangesNoth
         SCOPED_TRACE(path.toStdString());
         HVSim_ClearCallLog();
         EXPECT_EQ(EC_FAILED, m_control->ImportConfiguration(kType1, path.size(), path.constData()));
-        EXPECT_EQ(1u, HVSim_CallLog().size());   // the parse alone
+        EXPECT_EQ(1u, HVSim_CallLog().size());  // the parse alone
         EXPECT_FALSE(Record(kType1).bConfigPending);
     }
     EXPECT_TRUE(emitted.seen.empty());
@@ -271,7 +278,7 @@ TEST_F(ControllerTest, ConfigurationWithoutResolutionsChangesNoResolution)
 TEST_F(ControllerTest, ImportedDepthResolutionIsKeptEvenWhenTheCameraRefusesIt)
 {
     HvSimDeviceDesc desc = MakeDevice(41, 1);
-    desc.depthCodes[0] = 2;   // no 320-wide entry: no current depth resolution after opening
+    desc.depthCodes[0] = 2;  // no 320-wide entry: no current depth resolution after opening
     desc.depthCodeCount = 1;
     SetDevices({desc});
     ASSERT_EQ(0u, Open(41).mapCurrentResolution.count(RESOLUTION_KIND_DEPTH));

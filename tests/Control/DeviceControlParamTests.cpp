@@ -11,7 +11,7 @@ namespace {
 
 struct SetterCase {
     const char* name;
-    const char* function;   // library call; null for a record-only setter
+    const char* function;  // library call; null for a record-only setter
     std::function<int(DeviceControl&, uint32_t)> set;
     std::function<bool(const DeviceParam&)> applied;
     int resultWithoutRecord;
@@ -31,7 +31,8 @@ std::vector<SetterCase> Setters()
         {"SetHardWareFilterMode", "SetHardWareFilterMode",
          [](DeviceControl& c, uint32_t id) { return c.SetHardWareFilterMode(id, true); },
          [](const DeviceParam& p) { return p.bHardwareFilterMode; }, EC_SUCCESS, true},
-        {"SetMirror", "SetMirror", [](DeviceControl& c, uint32_t id) { return c.SetMirror(id, true); },
+        {"SetMirror", "SetMirror",
+         [](DeviceControl& c, uint32_t id) { return c.SetMirror(id, true); },
          [](const DeviceParam& p) { return p.bMirror; }, EC_SUCCESS, true},
         {"SetFlip", "SetFlip", [](DeviceControl& c, uint32_t id) { return c.SetFlip(id, true); },
          [](const DeviceParam& p) { return p.bFlip; }, EC_SUCCESS, true},
@@ -42,19 +43,24 @@ std::vector<SetterCase> Setters()
          [](DeviceControl& c, uint32_t id) { return c.SetDistanceUserRange(id, 100, 2000); },
          [](const DeviceParam& p) { return p.nUserRangeMin == 100 && p.nUserRangeMax == 2000; },
          EC_SUCCESS, true},
-        {"SetFrameRate", "SetFrameRate", [](DeviceControl& c, uint32_t id) { return c.SetFrameRate(id, 15); },
+        {"SetFrameRate", "SetFrameRate",
+         [](DeviceControl& c, uint32_t id) { return c.SetFrameRate(id, 15); },
          [](const DeviceParam& p) { return p.nFrameRate == 15; }, EC_SUCCESS, true},
-        {"SetFilter", "SetFilter", [](DeviceControl& c, uint32_t id) { return c.SetFilter(id, false); },
+        {"SetFilter", "SetFilter",
+         [](DeviceControl& c, uint32_t id) { return c.SetFilter(id, false); },
          [](const DeviceParam& p) { return !p.bFilterOn; }, EC_INVALID_DEVICE, false},
         {"SetFrameResolution", "SetFrameResolution",
-         [](DeviceControl& c, uint32_t id) { return c.SetFrameResolution(id, RESOLUTION_KIND_RGB, &kRgb800); },
+         [](DeviceControl& c, uint32_t id) {
+             return c.SetFrameResolution(id, RESOLUTION_KIND_RGB, &kRgb800);
+         },
          [](const DeviceParam& p) {
              auto it = p.mapCurrentResolution.find(RESOLUTION_KIND_RGB);
              return it != p.mapCurrentResolution.end() && it->second.nCode == 6 &&
                     it->second.nWidth == 800;
          },
          EC_INVALID_DEVICE, true},
-        {"SetTriggerMode", "SetTriggerMode", [](DeviceControl& c, uint32_t id) { return c.SetTriggerMode(id, 2); },
+        {"SetTriggerMode", "SetTriggerMode",
+         [](DeviceControl& c, uint32_t id) { return c.SetTriggerMode(id, 2); },
          [](const DeviceParam& p) { return p.nTriggerMode == 2; }, EC_INVALID_DEVICE, false},
         {"SetFilterParam", "SetFilterParam",
          [](DeviceControl& c, uint32_t id) {
@@ -65,14 +71,17 @@ std::vector<SetterCase> Setters()
              return p.mapFilterParams.at(HV_FILTER_MEDIAN) == std::vector<float>{5, 2};
          },
          EC_SUCCESS, true},
-        {"SetUndistort", nullptr, [](DeviceControl& c, uint32_t id) { return c.SetUndistort(id, true); },
+        {"SetUndistort", nullptr,
+         [](DeviceControl& c, uint32_t id) { return c.SetUndistort(id, true); },
          [](const DeviceParam& p) { return p.bUndistort; }, EC_FAILED, false},
         {"SetPointCloudUndistort", nullptr,
          [](DeviceControl& c, uint32_t id) { return c.SetPointCloudUndistort(id, true); },
          [](const DeviceParam& p) { return p.bPointCloudUndistort; }, EC_FAILED, false},
-        {"SetMappingMode", nullptr, [](DeviceControl& c, uint32_t id) { return c.SetMappingMode(id, false); },
+        {"SetMappingMode", nullptr,
+         [](DeviceControl& c, uint32_t id) { return c.SetMappingMode(id, false); },
          [](const DeviceParam& p) { return !p.mapMappingMode.begin()->second; }, EC_FAILED, false},
-        {"SetSwitchState", nullptr, [](DeviceControl& c, uint32_t id) { return c.SetSwitchState(id, 2, true); },
+        {"SetSwitchState", nullptr,
+         [](DeviceControl& c, uint32_t id) { return c.SetSwitchState(id, 2, true); },
          [](const DeviceParam& p) { return p.mapSwitchState.count(2) && p.mapSwitchState.at(2); },
          EC_SUCCESS, false},
     };
@@ -81,17 +90,16 @@ std::vector<SetterCase> Setters()
 std::vector<SetterCase> LibrarySetters()
 {
     std::vector<SetterCase> cases = Setters();
-    cases.erase(std::remove_if(cases.begin(), cases.end(), [](const SetterCase& c) { return !c.function; }),
-                cases.end());
+    cases.erase(
+        std::remove_if(cases.begin(), cases.end(), [](const SetterCase& c) { return !c.function; }),
+        cases.end());
     return cases;
 }
 
-class SetterTest : public ControllerTest, public ::testing::WithParamInterface<SetterCase> {
-};
-class LibrarySetterTest : public SetterTest {
-};
+class SetterTest : public ControllerTest, public ::testing::WithParamInterface<SetterCase> {};
+class LibrarySetterTest : public SetterTest {};
 
-} // namespace
+}  // namespace
 
 TEST_P(SetterTest, RecordFollowsAnAcceptedChange)
 {
@@ -115,7 +123,7 @@ TEST_P(SetterTest, DeviceIdZeroIsRefusedBeforeTheLibrary)
     const SetterCase& c = GetParam();
     const int result = c.set(*m_control, 0);
     if (std::string(c.name) == "SetFilterParam") {
-        EXPECT_EQ(EC_FAILED, result);   // the id is not checked: the library refuses it
+        EXPECT_EQ(EC_FAILED, result);  // the id is not checked: the library refuses it
         return;
     }
     EXPECT_EQ(EC_INVALID_DEVICE, result);
@@ -128,7 +136,7 @@ TEST_P(SetterTest, DeviceWithoutRecordGetsNoRecord)
     Discover();
     SdkDeviceRecord record{};
     record.id = kType7;
-    ASSERT_EQ(0, ::OpenDevice(&record));   // open in the library, unknown to the controller
+    ASSERT_EQ(0, ::OpenDevice(&record));  // open in the library, unknown to the controller
     HVSim_ClearCallLog();
     EXPECT_EQ(c.resultWithoutRecord, c.set(*m_control, kType7));
     EXPECT_EQ(c.callsLibraryWithoutRecord, !HVSim_CallLog().empty());
@@ -140,7 +148,8 @@ std::string CaseName(const ::testing::TestParamInfo<SetterCase>& info)
     return info.param.name;
 }
 INSTANTIATE_TEST_SUITE_P(Setters, SetterTest, ::testing::ValuesIn(Setters()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Setters, LibrarySetterTest, ::testing::ValuesIn(LibrarySetters()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Setters, LibrarySetterTest, ::testing::ValuesIn(LibrarySetters()),
+                         CaseName);
 
 TEST_F(ControllerTest, FrameResolutionByKind)
 {
@@ -148,14 +157,15 @@ TEST_F(ControllerTest, FrameResolutionByKind)
     const ResolutionInfo rgbd{1600, 1200, 5};
     EXPECT_EQ(EC_INVALID_RESOLUTION_KIND, m_control->SetFrameResolution(kType7, 2, &rgbd));
     EXPECT_EQ(EC_SUCCESS, m_control->SetFrameResolution(kType7, RESOLUTION_KIND_RGBD, &rgbd));
-    EXPECT_TRUE(HVSim_CallLog().empty());   // the RGB-D output size never reaches the camera
+    EXPECT_TRUE(HVSim_CallLog().empty());  // the RGB-D output size never reaches the camera
     EXPECT_EQ(1600u, Record(kType7).mapCurrentResolution.at(RESOLUTION_KIND_RGBD).nWidth);
 
     const ResolutionInfo ir{640, 480, 2};
     HVSim_FailNext("SetFrameResolution", kType7, 1, HV_STATUS_GENERAL);
     EXPECT_EQ(EC_FAILED, m_control->SetFrameResolution(kType7, RESOLUTION_KIND_IR, &ir));
     EXPECT_EQ(0u, Record(kType7).mapCurrentResolution.count(RESOLUTION_KIND_IR));
-    EXPECT_EQ((std::vector<std::string>{"SetFrameResolution 263 3 2"}), CallsOf({"SetFrameResolution"}));
+    EXPECT_EQ((std::vector<std::string>{"SetFrameResolution 263 3 2"}),
+              CallsOf({"SetFrameResolution"}));
 }
 
 TEST_F(ControllerTest, FilterSwitchOfAType7CameraResendsItsIrFilter)
@@ -167,15 +177,15 @@ TEST_F(ControllerTest, FilterSwitchOfAType7CameraResendsItsIrFilter)
         bool on;
         const char* resent;
     };
-    for (const Step& step : {Step{false, "SetFilterParam 263 11 1 64"},
-                             Step{true, "SetFilterParam 263 11 1 80"}}) {
+    for (const Step& step :
+         {Step{false, "SetFilterParam 263 11 1 64"}, Step{true, "SetFilterParam 263 11 1 80"}}) {
         HVSim_ClearCallLog();
         EXPECT_EQ(EC_SUCCESS, m_control->SetFilter(kType7, step.on));
         EXPECT_EQ((std::vector<std::string>{std::string("SetFilter 263 ") + (step.on ? "1" : "0"),
                                             step.resent}),
                   CallsOf({"SetFilter", "SetFilterParam"}));
     }
-    Open(kType1);   // other device types send nothing more
+    Open(kType1);  // other device types send nothing more
     EXPECT_EQ(EC_SUCCESS, m_control->SetFilter(kType1, true));
     EXPECT_TRUE(CallsOf({"SetFilterParam"}).empty());
 }
@@ -185,7 +195,7 @@ TEST_F(ControllerTest, MappingModeReleasesItsMutexOnEveryPath)
     Open(kType7);
     EXPECT_EQ(EC_INVALID_DEVICE, m_control->SetMappingMode(0, true));
     EXPECT_EQ(EC_INVALID_DEVICE, m_control->SetMappingMode(0, true));
-    EXPECT_EQ(EC_FAILED, m_control->SetMappingMode(kType1, true));   // no record
+    EXPECT_EQ(EC_FAILED, m_control->SetMappingMode(kType1, true));  // no record
     EXPECT_EQ(EC_SUCCESS, m_control->SetMappingMode(kType7, false));
     EXPECT_FALSE(Record(kType7).mapMappingMode.at(kType7));
 }
@@ -199,7 +209,7 @@ TEST_F(ControllerTest, FilterListChangesOnlyWhenTheCameraAccepted)
     EXPECT_EQ(EC_FAILED, m_control->AddOrDeleteFilter(kType7, 0, HV_FILTER_TIME, true));
     EXPECT_EQ(initial, Record(kType7).vecFilterList);
 
-    EXPECT_EQ(EC_FAILED, m_control->AddOrDeleteFilter(kType7, 99, 0, false));   // no such position
+    EXPECT_EQ(EC_FAILED, m_control->AddOrDeleteFilter(kType7, 99, 0, false));  // no such position
     EXPECT_EQ(initial, Record(kType7).vecFilterList);
 
     EXPECT_EQ(EC_SUCCESS, m_control->AddOrDeleteFilter(kType7, 0, 0, false));

@@ -38,8 +38,8 @@ TEST(DeviceRecordsTest, DefaultParameterRecord)
 TEST(DeviceRecordsTest, ResolutionCodesGiveTheirSizeAndOthersLeaveIt)
 {
     const std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> cases = {
-        {1, 320, 240}, {2, 640, 480}, {3, 960, 540}, {4, 1920, 1080},
-        {5, 1600, 1200}, {6, 800, 600}, {0, 11, 22}, {7, 11, 22}};
+        {1, 320, 240},   {2, 640, 480}, {3, 960, 540}, {4, 1920, 1080},
+        {5, 1600, 1200}, {6, 800, 600}, {0, 11, 22},   {7, 11, 22}};
     for (const auto& c : cases) {
         ResolutionInfo resolution{11, 22, std::get<0>(c)};
         DeviceControl::ResolutionToSize(resolution);
@@ -77,10 +77,12 @@ TEST_F(ControllerTest, RecordsAndStatesTravelThroughQueuedSignals)
     QObject receiver;
     std::vector<std::pair<int, bool>> states;
     std::vector<DeviceParam> params;
-    QObject::connect(m_control, &DeviceControl::sig_device_state, &receiver,
-                     [&](int id, bool state) { states.emplace_back(id, state); }, Qt::QueuedConnection);
-    QObject::connect(m_control, &DeviceControl::sig_update_param_widget, &receiver,
-                     [&](DeviceParam param) { params.push_back(param); }, Qt::QueuedConnection);
+    QObject::connect(
+        m_control, &DeviceControl::sig_device_state, &receiver,
+        [&](int id, bool state) { states.emplace_back(id, state); }, Qt::QueuedConnection);
+    QObject::connect(
+        m_control, &DeviceControl::sig_update_param_widget, &receiver,
+        [&](DeviceParam param) { params.push_back(param); }, Qt::QueuedConnection);
 
     Open(kType1);
     emit m_control->sig_update_param_widget(Record(kType1));

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Eventually.h"
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
-#include "Eventually.h"
 
 namespace control_test {
 
@@ -79,7 +79,7 @@ protected:
         DeviceControl::ResetForTests();
         HVSim_Reset();
         m_control = DeviceControl::GetInstance();
-        HVSim_ClearCallLog();   // the controller's InitSDK and RegisterEventObserver
+        HVSim_ClearCallLog();  // the controller's InitSDK and RegisterEventObserver
     }
 
     void TearDown() override
@@ -122,4 +122,4 @@ protected:
     DeviceControl* m_control = nullptr;
 };
 
-} // namespace control_test
+}  // namespace control_test

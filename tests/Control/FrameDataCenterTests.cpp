@@ -11,8 +11,7 @@
 
 namespace {
 
-class Center : public FrameDataCenter {
-};
+class Center : public FrameDataCenter {};
 
 class CountingObserver : public IFrameDataObserver {
 public:
@@ -32,12 +31,12 @@ std::set<int> Kinds(const FrameDataCenter& center, uint32_t id)
     return kinds;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FrameDataCenterTest, RequestedKindsAreTheUnionOverObserversAndTypes)
 {
     struct Case {
-        std::vector<std::vector<int>> observers;   // types per observer
+        std::vector<std::vector<int>> observers;  // types per observer
         std::set<int> kinds;
     };
     const std::vector<Case> cases = {
@@ -49,10 +48,10 @@ TEST(FrameDataCenterTest, RequestedKindsAreTheUnionOverObserversAndTypes)
         {{{6}}, {8}},
         {{{7}}, {6, 9}},
         {{{8}}, {6, 9, 10}},
-        {{{3}, {4}}, {1, 4, 5}},   // an IR and an RGB view: no colour map, no cloud
+        {{{3}, {4}}, {1, 4, 5}},  // an IR and an RGB view: no colour map, no cloud
         {{{1, 2}}, {1, 2, 3}},
         {{{5, 6}, {8}}, {6, 7, 8, 9, 10}},
-        {{{9}}, {}},               // an unknown type requests nothing
+        {{{9}}, {}},  // an unknown type requests nothing
     };
     for (const Case& c : cases) {
         Center center;
@@ -73,11 +72,11 @@ TEST(FrameDataCenterTest, DispatchCallsEachObserverOfTheDeviceOnce)
     center.RegisterObserver(7, OBSERVER_DEPTH_POINTCLOUD, &both);
     center.RegisterObserver(7, OBSERVER_IR, &other);
     center.RegisterObserver(8, OBSERVER_RGB, &elsewhere);
-    center.RegisterObserver(7, OBSERVER_RGB, nullptr);   // a null observer is skipped
+    center.RegisterObserver(7, OBSERVER_RGB, nullptr);  // a null observer is skipped
 
     FrameSet frameSet;
     center.Dispatch(7, &frameSet);
-    center.Dispatch(9, &frameSet);   // no observer: nothing happens
+    center.Dispatch(9, &frameSet);  // no observer: nothing happens
     EXPECT_EQ(1, both.calls);
     EXPECT_EQ(1, other.calls);
     EXPECT_EQ(0, elsewhere.calls);
@@ -91,14 +90,14 @@ TEST(FrameDataCenterTest, UnregisteringRemovesTypesThenObserversThenDevices)
     std::set<int> kinds;
 
     center.RegisterObserver(7, OBSERVER_RGB, &view);
-    center.RegisterObserver(7, OBSERVER_RGB, &view);   // a type is held once
+    center.RegisterObserver(7, OBSERVER_RGB, &view);  // a type is held once
     center.UnregisterObserver(7, OBSERVER_RGB, &view);
     EXPECT_FALSE(center.GetRequestedFrameKinds(7, kinds));
 
     center.RegisterObserver(7, OBSERVER_DEPTH_IMAGE, &view);
-    center.UnregisterObserver(7, OBSERVER_IR, &view);   // never registered
-    center.UnregisterObserver(8, OBSERVER_DEPTH_IMAGE, &view);   // other device
-    center.UnregisterObserver(7, OBSERVER_DEPTH_IMAGE, nullptr);   // other observer
+    center.UnregisterObserver(7, OBSERVER_IR, &view);             // never registered
+    center.UnregisterObserver(8, OBSERVER_DEPTH_IMAGE, &view);    // other device
+    center.UnregisterObserver(7, OBSERVER_DEPTH_IMAGE, nullptr);  // other observer
     EXPECT_EQ((std::set<int>{1, 2}), Kinds(center, 7));
 
     // A view switching from its 2D to its 3D page.
@@ -167,7 +166,7 @@ TEST(FrameSetTest, ItemsKeepTheirBufferWhileTheSizeStays)
     EXPECT_EQ(320, item->width);
     EXPECT_EQ(240, item->height);
     EXPECT_EQ(resized, item->data);
-    EXPECT_EQ(0, resized[0]);   // a new buffer starts zeroed
+    EXPECT_EQ(0, resized[0]);  // a new buffer starts zeroed
     EXPECT_EQ(42, static_cast<const uint8_t*>(copy.Find(FRAME_KIND_DEPTH)->data)[0]);
 
     // The detection block keeps its buffer whatever its (zero) size.

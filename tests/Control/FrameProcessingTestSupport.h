@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "DeviceControl.h"
+#include "Eventually.h"
 #include "HalvorenSim.h"
 #include "LogAppender.h"
 #include "LogAppenderManager.h"
 #include "LogEvent.h"
 #include "Logger.h"
-#include "Eventually.h"
 
 namespace pipeline_test {
 
@@ -221,15 +221,11 @@ public:
         switch (kind) {
         case FRAME_KIND_DEPTH:
         case FRAME_KIND_IR:
-        case FRAME_KIND_RGBD_DEPTH:
-            return pixels * 2;
+        case FRAME_KIND_RGBD_DEPTH: return pixels * 2;
         case FRAME_KIND_DEPTH_POINTCLOUD:
-        case FRAME_KIND_RGBD_POINTCLOUD:
-            return pixels * 6 * sizeof(float);
-        case FRAME_KIND_AI:
-            return sizeof(AIDetectionList);
-        default:
-            return pixels * 3;
+        case FRAME_KIND_RGBD_POINTCLOUD: return pixels * 6 * sizeof(float);
+        case FRAME_KIND_AI: return sizeof(AIDetectionList);
+        default: return pixels * 3;
         }
     }
 
@@ -295,4 +291,4 @@ protected:
     std::vector<std::pair<uint32_t, ObserverType>> m_registrations;
 };
 
-} // namespace pipeline_test
+}  // namespace pipeline_test

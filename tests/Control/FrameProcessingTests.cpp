@@ -21,7 +21,7 @@ constexpr int32_t kDepthW = 64;
 constexpr int32_t kDepthH = 48;
 constexpr int32_t kColourW = 128;
 constexpr int32_t kColourH = 96;
-constexpr int32_t kOutW = 320;   // RGB-D output, resolution code 1
+constexpr int32_t kOutW = 320;  // RGB-D output, resolution code 1
 constexpr int32_t kOutH = 240;
 constexpr uint64_t kStamp = 1700000000123ull;
 constexpr size_t kDepthPixels = size_t(kDepthW) * kDepthH;
@@ -33,8 +33,8 @@ struct StreamCase {
     const char* name;
     StreamType type;
     std::vector<ObserverType> observers;
-    unsigned entries;          // what the library delivers for the stream type
-    std::set<int> kinds;       // what the set holds afterwards
+    unsigned entries;     // what the library delivers for the stream type
+    std::set<int> kinds;  // what the set holds afterwards
 };
 
 // What the library delivers per stream type, with the observers of the views that show it.
@@ -45,19 +45,29 @@ const std::vector<StreamCase> kStreamCases = {
     {"DepthIr", STREAM_DEPTHIR, {OBSERVER_IR}, DEPTH | IR, {1, 4}},
     {"Rgb", STREAM_RGB, {OBSERVER_RGB}, COLOUR, {5}},
     {"DepthRgb", STREAM_DEPTHRGB, {OBSERVER_DEPTH_IMAGE, OBSERVER_RGB}, DEPTH | COLOUR, {1, 2, 5}},
-    {"DepthIrRgbPlainViews", STREAM_DEPTHIRRGB, {OBSERVER_IR, OBSERVER_RGB}, DEPTH | IR | COLOUR,
+    {"DepthIrRgbPlainViews",
+     STREAM_DEPTHIRRGB,
+     {OBSERVER_IR, OBSERVER_RGB},
+     DEPTH | IR | COLOUR,
      {1, 4, 5}},
-    {"DepthIrRgbAllViews", STREAM_DEPTHIRRGB,
+    {"DepthIrRgbAllViews",
+     STREAM_DEPTHIRRGB,
      {OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD, OBSERVER_IR, OBSERVER_RGB},
-     DEPTH | IR | COLOUR, {1, 2, 3, 4, 5}},
+     DEPTH | IR | COLOUR,
+     {1, 2, 3, 4, 5}},
     {"RgbdImage", STREAM_RGBD, {OBSERVER_RGBD_IMAGE}, DEPTH | COLOUR, {6, 7, 9}},
     {"RgbdCloud", STREAM_RGBD, {OBSERVER_RGBD_POINTCLOUD}, DEPTH | COLOUR, {6, 8, 9}},
     {"RgbdReadout", STREAM_RGBD, {OBSERVER_RGBD_RGB}, DEPTH | COLOUR, {6, 9}},
-    {"RgbdBoth", STREAM_RGBD, {OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD}, DEPTH | COLOUR,
+    {"RgbdBoth",
+     STREAM_RGBD,
+     {OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD},
+     DEPTH | COLOUR,
      {6, 7, 8, 9}},
     {"RgbdAi", STREAM_RGBDAI, {OBSERVER_RGB_AI}, DEPTH | COLOUR | AI, {6, 9, 10}},
-    {"RgbdAiAllViews", STREAM_RGBDAI,
-     {OBSERVER_RGB_AI, OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD}, DEPTH | COLOUR | AI,
+    {"RgbdAiAllViews",
+     STREAM_RGBDAI,
+     {OBSERVER_RGB_AI, OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD},
+     DEPTH | COLOUR | AI,
      {6, 7, 8, 9, 10}},
 };
 
@@ -72,9 +82,8 @@ std::set<int> Kinds(const std::map<int, FrameRecorder::Item>& items)
 std::vector<uint8_t> ColourMap(const uint16_t* depth, size_t pixels)
 {
     std::vector<uint8_t> rgb(pixels * 3);
-    EXPECT_EQ(GetDepthColor(ControllerFixture::kDevice, static_cast<int>(pixels), depth,
-                            rgb.data()),
-              0);
+    EXPECT_EQ(
+        GetDepthColor(ControllerFixture::kDevice, static_cast<int>(pixels), depth, rgb.data()), 0);
     return rgb;
 }
 
@@ -84,8 +93,7 @@ std::vector<uint8_t> Cloud(const uint16_t* depth, int32_t w, int32_t h, const ui
 {
     const size_t n = size_t(w) * h;
     std::vector<XyzPoint> points(n);
-    EXPECT_EQ(GetDepthPointCloud(ControllerFixture::kDevice, w, h, depth, points.data(), false),
-              0);
+    EXPECT_EQ(GetDepthPointCloud(ControllerFixture::kDevice, w, h, depth, points.data(), false), 0);
     std::vector<float> cloud(n * 6);
     for (size_t i = 0; i < n; ++i) {
         cloud[6 * i] = points[i].x;
@@ -101,7 +109,7 @@ std::vector<uint8_t> Cloud(const uint16_t* depth, int32_t w, int32_t h, const ui
 class FrameProcessingTableTest : public ControllerFixture,
                                  public ::testing::WithParamInterface<StreamCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(FrameProcessingTableTest, MakesTheKindsOfTheStreamAndViews)
 {
@@ -128,7 +136,7 @@ TEST_P(FrameProcessingTableTest, MakesTheKindsOfTheStreamAndViews)
 
     m_control->ProcessFrameData(kDevice, frame.Record());
 
-    ASSERT_EQ(m_recorder.Calls(), 1); // one call per set, whatever the number of types
+    ASSERT_EQ(m_recorder.Calls(), 1);  // one call per set, whatever the number of types
     EXPECT_EQ(m_recorder.Timestamp(), kStamp);
     const std::map<int, FrameRecorder::Item> items = m_recorder.Items();
     ASSERT_EQ(Kinds(items), c.kinds);
@@ -151,9 +159,8 @@ TEST_P(FrameProcessingTableTest, MakesTheKindsOfTheStreamAndViews)
         EXPECT_EQ(items.at(2).bytes, ColourMap(depth.data(), kDepthPixels));
     }
     if (items.count(3)) {
-        EXPECT_EQ(items.at(3).bytes,
-                  Cloud(depth.data(), kDepthW, kDepthH,
-                        ColourMap(depth.data(), kDepthPixels).data(), false));
+        EXPECT_EQ(items.at(3).bytes, Cloud(depth.data(), kDepthW, kDepthH,
+                                           ColourMap(depth.data(), kDepthPixels).data(), false));
     }
     if (items.count(4)) {
         EXPECT_EQ(items.at(4).bytes, Bytes(ir));
@@ -210,82 +217,111 @@ const std::vector<uint16_t> kIr = TestSamples(kDepthW, kDepthH, 2);
 const std::vector<uint8_t> kYuyv = TestYuyv(kColourW, kColourH, 3);
 
 const std::vector<MalformedCase> kMalformedCases = {
-    {"AtMostSixteenEntries", STREAM_DEPTH, {OBSERVER_DEPTH_IMAGE},
+    {"AtMostSixteenEntries",
+     STREAM_DEPTH,
+     {OBSERVER_DEPTH_IMAGE},
      [](HandFrame& f) {
          for (uint64_t i = 1; i <= 20; ++i)
              f.AddTimestamp(i);
          return f.Record();
      },
-     {}, 16},
-    {"EntryLongerThanPayload", STREAM_DEPTH, {OBSERVER_DEPTH_IMAGE},
+     {},
+     16},
+    {"EntryLongerThanPayload",
+     STREAM_DEPTH,
+     {OBSERVER_DEPTH_IMAGE},
      [](HandFrame& f) {
          f.Add(HV_FRAME_DEPTH, kDepthW, kDepthH, kDepth).AddTimestamp(kStamp);
          return f.Record(std::nullopt, kDepthPixels * 2 - 1);
      },
-     {}, 0},
-    {"NegativeWidthSkipped", STREAM_DEPTHIR, {OBSERVER_IR},
+     {},
+     0},
+    {"NegativeWidthSkipped",
+     STREAM_DEPTHIR,
+     {OBSERVER_IR},
      [](HandFrame& f) {
          f.Add(HV_FRAME_DEPTH, -kDepthW, kDepthH, nullptr, 0)
              .Add(HV_FRAME_IR, kDepthW, kDepthH, kIr)
              .AddTimestamp(kStamp);
          return f.Record();
      },
-     {4}, kStamp},
-    {"ZeroHeightSkipped", STREAM_DEPTHIR, {OBSERVER_IR},
+     {4},
+     kStamp},
+    {"ZeroHeightSkipped",
+     STREAM_DEPTHIR,
+     {OBSERVER_IR},
      [](HandFrame& f) {
          f.Add(HV_FRAME_DEPTH, kDepthW, 0, nullptr, 0)
              .Add(HV_FRAME_IR, kDepthW, kDepthH, kIr)
              .AddTimestamp(kStamp);
          return f.Record();
      },
-     {4}, kStamp},
-    {"AbsurdSizeSkippedAndLaterEntriesOutside", STREAM_DEPTH, {OBSERVER_DEPTH_IMAGE},
+     {4},
+     kStamp},
+    {"AbsurdSizeSkippedAndLaterEntriesOutside",
+     STREAM_DEPTH,
+     {OBSERVER_DEPTH_IMAGE},
      [](HandFrame& f) {
          f.Add(HV_FRAME_DEPTH, 5000, 5000, nullptr, 0).AddTimestamp(kStamp);
          return f.Record();
      },
-     {}, 0},
-    {"OddColourWidthSkipped", STREAM_RGB, {OBSERVER_RGB},
+     {},
+     0},
+    {"OddColourWidthSkipped",
+     STREAM_RGB,
+     {OBSERVER_RGB},
      [](HandFrame& f) {
          const std::vector<uint8_t> odd = TestYuyv(kColourW - 1, kColourH, 3);
          f.Add(HV_FRAME_COLOR, kColourW - 1, kColourH, odd).AddTimestamp(kStamp);
          return f.Record();
      },
-     {}, kStamp},
-    {"ColourCutShort", STREAM_DEPTHIRRGB, {OBSERVER_IR, OBSERVER_RGB},
+     {},
+     kStamp},
+    {"ColourCutShort",
+     STREAM_DEPTHIRRGB,
+     {OBSERVER_IR, OBSERVER_RGB},
      [](HandFrame& f) {
          f.Add(HV_FRAME_DEPTH, kDepthW, kDepthH, kDepth)
              .Add(HV_FRAME_IR, kDepthW, kDepthH, kIr)
              .Add(HV_FRAME_COLOR, kColourW, kColourH, kYuyv);
          return f.Record(std::nullopt, kDepthPixels * 4 + kYuyv.size() - 2);
      },
-     {1, 4}, 0},
-    {"NegativeCount", STREAM_DEPTH, {OBSERVER_DEPTH_IMAGE},
+     {1, 4},
+     0},
+    {"NegativeCount",
+     STREAM_DEPTH,
+     {OBSERVER_DEPTH_IMAGE},
      [](HandFrame& f) {
          f.Add(HV_FRAME_DEPTH, kDepthW, kDepthH, kDepth).AddTimestamp(kStamp);
          return f.Record(-1);
      },
-     {}, 0},
-    {"UnknownTypeCarriesNoPayload", STREAM_DEPTH, {OBSERVER_IR},
+     {},
+     0},
+    {"UnknownTypeCarriesNoPayload",
+     STREAM_DEPTH,
+     {OBSERVER_IR},
      [](HandFrame& f) {
          f.Add(9, 640, 480, nullptr, 0).Add(HV_FRAME_DEPTH, kDepthW, kDepthH, kDepth);
          return f.Record();
      },
-     {1}, 0},
-    {"RgbdWithoutColourDispatchesUnchanged", STREAM_RGBD, {OBSERVER_RGBD_IMAGE},
+     {1},
+     0},
+    {"RgbdWithoutColourDispatchesUnchanged",
+     STREAM_RGBD,
+     {OBSERVER_RGBD_IMAGE},
      [](HandFrame& f) {
          f.Add(HV_FRAME_DEPTH, kDepthW, kDepthH, kDepth).AddTimestamp(kStamp);
          return f.Record();
      },
-     {}, kStamp},
-    {"NullRecord", STREAM_DEPTH, {OBSERVER_DEPTH_IMAGE}, [](HandFrame&) { return nullptr; }, {},
-     0},
+     {},
+     kStamp},
+    {"NullRecord", STREAM_DEPTH, {OBSERVER_DEPTH_IMAGE}, [](HandFrame&) { return nullptr; }, {}, 0},
 };
 
 class MalformedFrameTest : public ControllerFixture,
                            public ::testing::WithParamInterface<MalformedCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(MalformedFrameTest, UsesOnlyWhatLiesInsideThePayload)
 {
@@ -310,7 +346,7 @@ using FrameProcessingTest = ControllerFixture;
 TEST_F(FrameProcessingTest, DeviceWithoutObserverIsIgnoredAndWithoutStreamTypeOnlyDispatched)
 {
     FrameRecorder other;
-    m_control->RegisterObserver(257, OBSERVER_DEPTH_IMAGE, &other); // another device's view
+    m_control->RegisterObserver(257, OBSERVER_DEPTH_IMAGE, &other);  // another device's view
     HandFrame frame;
     frame.Add(HV_FRAME_DEPTH, kDepthW, kDepthH, kDepth).AddTimestamp(kStamp);
 
@@ -431,7 +467,7 @@ TEST_F(FrameProcessingTest, RgbdStreamWithoutOutputSizeIsReportedOncePerStart)
     process(3);
     ASSERT_TRUE(log.WaitFor(warning, LogLevel::WARN));
     EXPECT_EQ(m_recorder.Items().at(FRAME_KIND_RGBD_DEPTH).width, 0);
-    Stream(STREAM_RGBDAI);   // a change of stream is a new start
+    Stream(STREAM_RGBDAI);  // a change of stream is a new start
     process(2);
     ASSERT_TRUE(Eventually([&] { return log.Count(warning, LogLevel::WARN) == 2; }));
 

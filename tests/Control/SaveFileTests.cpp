@@ -83,13 +83,13 @@ protected:
     QTemporaryDir m_dir;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SaveFileTest, RawFileHoldsTheSamplesLittleEndianInItsNewFolder)
 {
     const std::vector<uint16_t> samples = Samples(640 * 480);
-    FrameSaveRecord record = FrameSaveRecord::MakeRaw(Path("a/b_tof/Depth[1].raw"),
-                                                      samples.data(), 640 * 480);
+    FrameSaveRecord record =
+        FrameSaveRecord::MakeRaw(Path("a/b_tof/Depth[1].raw"), samples.data(), 640 * 480);
     saveFrameItem(record);
     EXPECT_TRUE(record.vecSamples.empty());
 
@@ -118,7 +118,7 @@ TEST_F(SaveFileTest, PngHoldsEveryPixelForPackedRowsOfAnyWidth)
         const QString path = Path(QString("png/%1x%2.png").arg(size.width).arg(size.height));
         FrameSaveRecord record =
             FrameSaveRecord::MakePng(path, rgb.data(), size.width, size.height);
-        rgb.assign(rgb.size(), 0); // the record holds its own copy
+        rgb.assign(rgb.size(), 0);  // the record holds its own copy
         saveFrameItem(record);
 
         QImage image(path);
@@ -237,16 +237,16 @@ TEST_F(SaveFileTest, FailuresAreLoggedAndWriteNothing)
     std::vector<float> points(12 * 6, 0.25f);
 
     // A folder below a plain file cannot be made.
-    FrameSaveRecord noFolder = FrameSaveRecord::MakeRaw(Path("plainfile/sub/Depth[1].raw"),
-                                                        samples.data(), 12);
+    FrameSaveRecord noFolder =
+        FrameSaveRecord::MakeRaw(Path("plainfile/sub/Depth[1].raw"), samples.data(), 12);
     saveFrameItem(noFolder);
     EXPECT_TRUE(noFolder.vecSamples.empty());
     EXPECT_FALSE(QFile::exists(Path("plainfile/sub")));
     EXPECT_TRUE(log.WaitFor("cannot create folder"));
 
     // A raw path taken by a folder.
-    FrameSaveRecord blocked = FrameSaveRecord::MakeRaw(Path("dir_in_the_way/Depth[1].raw"),
-                                                       samples.data(), 12);
+    FrameSaveRecord blocked =
+        FrameSaveRecord::MakeRaw(Path("dir_in_the_way/Depth[1].raw"), samples.data(), 12);
     saveFrameItem(blocked);
     EXPECT_TRUE(blocked.vecSamples.empty());
     EXPECT_TRUE(QFileInfo(Path("dir_in_the_way/Depth[1].raw")).isDir());

@@ -75,12 +75,11 @@ protected:
                    const QString& rgbDir = QString(), const QString& rgbdDir = QString())
     {
         const QString out = m_out.path();
-        saveDepthConfig(m_config.path(),
-                        DepthSaveConfig{frames, s.depth, s.pcl, s.ir,
-                                        depthDir.isNull() ? out : depthDir});
+        saveDepthConfig(m_config.path(), DepthSaveConfig{frames, s.depth, s.pcl, s.ir,
+                                                         depthDir.isNull() ? out : depthDir});
         saveRgbConfig(m_config.path(), RgbSaveConfig{frames, rgbDir.isNull() ? out : rgbDir});
-        saveRgbdConfig(m_config.path(), RgbdSaveConfig{frames, s.rgbd, s.rgbdPcl,
-                                                       rgbdDir.isNull() ? out : rgbdDir});
+        saveRgbdConfig(m_config.path(),
+                       RgbdSaveConfig{frames, s.rgbd, s.rgbdPcl, rgbdDir.isNull() ? out : rgbdDir});
     }
 
     void Process(StreamType type, int seed, uint32_t id = kDevice)
@@ -129,7 +128,7 @@ struct SaveCase {
     std::vector<ObserverType> observers;
     SaveFrameMask mask;
     Switches switches;
-    std::set<std::string> files;   // for a request of 2 frames
+    std::set<std::string> files;  // for a request of 2 frames
 };
 
 Switches With(bool depth, bool pcl, bool ir, bool rgbd, bool rgbdPcl)
@@ -138,33 +137,67 @@ Switches With(bool depth, bool pcl, bool ir, bool rgbd, bool rgbdPcl)
 }
 
 const std::vector<SaveCase> kSaveCases = {
-    {"DepthImages", STREAM_DEPTH, {OBSERVER_DEPTH_IMAGE}, 7, With(true, false, true, 0, 0),
+    {"DepthImages",
+     STREAM_DEPTH,
+     {OBSERVER_DEPTH_IMAGE},
+     7,
+     With(true, false, true, 0, 0),
      {"tof/Depth[1].png", "tof/Depth[1].raw", "tof/Depth[2].png", "tof/Depth[2].raw"}},
-    {"PointCloudsWithoutRaw", STREAM_DEPTH, {OBSERVER_DEPTH_IMAGE}, 7,
+    {"PointCloudsWithoutRaw",
+     STREAM_DEPTH,
+     {OBSERVER_DEPTH_IMAGE},
+     7,
      With(false, true, false, 0, 0),
      {"tof/PointCloud[1].pcd", "tof/PointCloud[1].ply", "tof/PointCloud[2].pcd",
       "tof/PointCloud[2].ply"}},
-    {"PointCloudWithoutCloudView", STREAM_DEPTH, {OBSERVER_IR}, 2, With(true, true, true, 0, 0),
+    {"PointCloudWithoutCloudView",
+     STREAM_DEPTH,
+     {OBSERVER_IR},
+     2,
+     With(true, true, true, 0, 0),
      {"tof/PointCloud[1].pcd", "tof/PointCloud[1].ply", "tof/PointCloud[2].pcd",
       "tof/PointCloud[2].ply"}},
-    {"Ir", STREAM_DEPTHIR, {OBSERVER_IR}, 4, With(true, true, true, 0, 0),
+    {"Ir",
+     STREAM_DEPTHIR,
+     {OBSERVER_IR},
+     4,
+     With(true, true, true, 0, 0),
      {"tof/IR[1].raw", "tof/IR[1].png", "tof/IR[2].raw", "tof/IR[2].png"}},
-    {"Rgb", STREAM_RGB, {OBSERVER_RGB}, 8, With(true, true, true, 1, 1),
+    {"Rgb",
+     STREAM_RGB,
+     {OBSERVER_RGB},
+     8,
+     With(true, true, true, 1, 1),
      {"rgb/RGB[1].png", "rgb/RGB[2].png"}},
-    {"SaveAllDepthIrRgb", STREAM_DEPTHIRRGB, {OBSERVER_DEPTH_IMAGE, OBSERVER_RGB}, 15,
+    {"SaveAllDepthIrRgb",
+     STREAM_DEPTHIRRGB,
+     {OBSERVER_DEPTH_IMAGE, OBSERVER_RGB},
+     15,
      With(true, true, true, 0, 0),
      {"tof/Depth[1].png", "tof/Depth[1].raw", "tof/PointCloud[1].pcd", "tof/PointCloud[1].ply",
       "tof/IR[1].raw", "tof/IR[1].png", "rgb/RGB[1].png", "tof/Depth[2].png", "tof/Depth[2].raw",
       "tof/PointCloud[2].pcd", "tof/PointCloud[2].ply", "tof/IR[2].raw", "tof/IR[2].png",
       "rgb/RGB[2].png"}},
-    {"RgbdSwitchesOff", STREAM_RGBD, {OBSERVER_RGBD_IMAGE}, 112, With(1, 1, 1, false, false),
+    {"RgbdSwitchesOff",
+     STREAM_RGBD,
+     {OBSERVER_RGBD_IMAGE},
+     112,
+     With(1, 1, 1, false, false),
      {"rgbd/RGBD_RGB[1].png", "rgbd/RGBD_RGB[2].png"}},
-    {"RgbdAll", STREAM_RGBD, {OBSERVER_RGBD_RGB}, 112, With(1, 1, 1, true, true),
+    {"RgbdAll",
+     STREAM_RGBD,
+     {OBSERVER_RGBD_RGB},
+     112,
+     With(1, 1, 1, true, true),
      {"rgbd/RGBD_Depth[1].png", "rgbd/RGBD_Depth[1].raw", "rgbd/RGBD_PointCloud[1].pcd",
       "rgbd/RGBD_PointCloud[1].ply", "rgbd/RGBD_RGB[1].png", "rgbd/RGBD_Depth[2].png",
       "rgbd/RGBD_Depth[2].raw", "rgbd/RGBD_PointCloud[2].pcd", "rgbd/RGBD_PointCloud[2].ply",
       "rgbd/RGBD_RGB[2].png"}},
-    {"RgbdAiAll", STREAM_RGBDAI, {OBSERVER_RGB_AI}, 112, With(1, 1, 1, true, true),
+    {"RgbdAiAll",
+     STREAM_RGBDAI,
+     {OBSERVER_RGB_AI},
+     112,
+     With(1, 1, 1, true, true),
      {"rgbd/RGBD_Depth[1].png", "rgbd/RGBD_Depth[1].raw", "rgbd/RGBD_PointCloud[1].pcd",
       "rgbd/RGBD_PointCloud[1].ply", "rgbd/RGBD_RGB[1].png", "rgbd/RGBD_Depth[2].png",
       "rgbd/RGBD_Depth[2].raw", "rgbd/RGBD_PointCloud[2].pcd", "rgbd/RGBD_PointCloud[2].ply",
@@ -177,7 +210,7 @@ const std::vector<SaveCase> kSaveCases = {
 
 class SaveTableTest : public SaveFixture, public ::testing::WithParamInterface<SaveCase> {};
 
-} // namespace
+}  // namespace
 
 // Two frames are requested; three are processed: the third writes nothing.
 TEST_P(SaveTableTest, WritesTheNumberedFilesOfTheRequest)
@@ -214,8 +247,8 @@ TEST_F(SaveRequestTest, FilesHoldTheFrameOfTheirNumber)
     for (int n = 1; n <= 2; ++n) {
         depth[n] = TestSamples(kDepthW, kDepthH, n);
         ir[n] = TestSamples(kDepthW, kDepthH, n + 50);
-        ir[n][0] = 600; // grey 255
-        ir[n][1] = 300; // grey 150
+        ir[n][0] = 600;  // grey 255
+        ir[n][1] = 300;  // grey 150
         yuyv[n] = TestYuyv(kColourW, kColourH, n);
         HandFrame frame;
         frame.Add(HV_FRAME_DEPTH, kDepthW, kDepthH, depth[n])
@@ -231,9 +264,9 @@ TEST_F(SaveRequestTest, FilesHoldTheFrameOfTheirNumber)
 
     for (int n = 1; n <= 2; ++n) {
         const QString number = QString::number(n);
-        EXPECT_EQ(ReadFile(tof + "/Depth[" + number + "].raw"),
-                  QByteArray(reinterpret_cast<const char*>(depth[n].data()),
-                             int(depth[n].size() * 2)));
+        EXPECT_EQ(
+            ReadFile(tof + "/Depth[" + number + "].raw"),
+            QByteArray(reinterpret_cast<const char*>(depth[n].data()), int(depth[n].size() * 2)));
         EXPECT_EQ(ReadFile(tof + "/IR[" + number + "].raw"),
                   QByteArray(reinterpret_cast<const char*>(ir[n].data()), int(ir[n].size() * 2)));
 
@@ -269,9 +302,9 @@ TEST_F(SaveRequestTest, FilesHoldTheFrameOfTheirNumber)
 
         // The cloud: organised, points in row order, the first valid point's coordinates.
         std::vector<XyzPoint> points(depth[n].size());
-        ASSERT_EQ(GetDepthPointCloud(kDevice, kDepthW, kDepthH, depth[n].data(), points.data(),
-                                     false),
-                  0);
+        ASSERT_EQ(
+            GetDepthPointCloud(kDevice, kDepthW, kDepthH, depth[n].data(), points.data(), false),
+            0);
         const QString pcd = ReadFile(tof + "/PointCloud[" + number + "].pcd");
         EXPECT_TRUE(pcd.contains("\nWIDTH 32\n"));
         EXPECT_TRUE(pcd.contains("\nHEIGHT 24\n"));
@@ -299,7 +332,7 @@ TEST_F(SaveRequestTest, EveryMaskOnEveryStreamEnds)
 {
     Watch(OBSERVER_DEPTH_IMAGE);
     Configure(2, Switches{});
-    const std::vector<SaveFrameMask> masks = {0,  1,  2,  4,  8,  16,  32, 64,
+    const std::vector<SaveFrameMask> masks = {0,   1, 2, 4,  8,  16,  32, 64,
                                               128, 3, 7, 11, 15, 112, 255};
     for (StreamType type : {STREAM_DEPTH, STREAM_RGB, STREAM_DEPTHIR, STREAM_DEPTHRGB,
                             STREAM_DEPTHIRRGB, STREAM_RGBD, STREAM_RGBDAI}) {
@@ -333,13 +366,13 @@ TEST_F(SaveRequestTest, RefusedRequests)
     Watch(OBSERVER_DEPTH_IMAGE);
     Stream(STREAM_DEPTHIRRGB);
 
-    EXPECT_EQ(m_control->StartSaveFrames(999, 7), EC_FAILED); // no record
+    EXPECT_EQ(m_control->StartSaveFrames(999, 7), EC_FAILED);  // no record
 
-    Configure(1, Switches{}, "", m_out.path(), m_out.path()); // empty depth directory
+    Configure(1, Switches{}, "", m_out.path(), m_out.path());  // empty depth directory
     EXPECT_EQ(m_control->StartSaveFrames(kDevice, 7), EC_FAILED);
     EXPECT_FALSE(m_control->IsSaving(kDevice));
     EXPECT_TRUE(log.WaitFor("save directory is empty"));
-    EXPECT_EQ(m_control->StartSaveFrames(kDevice, 8), EC_SUCCESS); // RGB does not need it
+    EXPECT_EQ(m_control->StartSaveFrames(kDevice, 8), EC_SUCCESS);  // RGB does not need it
     Process(STREAM_DEPTHIRRGB, 1);
     ASSERT_TRUE(Finished());
 
@@ -347,8 +380,11 @@ TEST_F(SaveRequestTest, RefusedRequests)
     const QString cjk = m_out.path() + QString::fromUtf8("/\xE6\xB7\xB1\xE5\xBA\xA6");
     Configure(1, Switches{}, cjk, m_out.path(), m_out.path());
     EXPECT_EQ(m_control->StartSaveFrames(kDevice, 7), EC_FAILED);
-    Configure(1, Switches{}, m_out.path() + QString::fromUtf8("/a\xEF\xBC\x88" "b"), m_out.path(),
-              m_out.path()); // full-width parenthesis
+    Configure(1, Switches{},
+              m_out.path() + QString::fromUtf8("/a\xEF\xBC\x88"
+                                               "b"),
+              m_out.path(),
+              m_out.path());  // full-width parenthesis
     EXPECT_EQ(m_control->StartSaveFrames(kDevice, 4), EC_FAILED);
     EXPECT_EQ(m_control->StartSaveFrames(kDevice, 8), EC_SUCCESS);
 
@@ -382,15 +418,15 @@ TEST_F(SaveRequestTest, RequestsInOneSecondGetTheirOwnFolders)
         contents.insert(ReadFile(m_out.path() + "/" + folder + "/Depth[1].raw"));
     std::set<QByteArray> expected;
     for (const auto& samples : frames)
-        expected.insert(QByteArray(reinterpret_cast<const char*>(samples.data()),
-                                   int(samples.size() * 2)));
+        expected.insert(
+            QByteArray(reinterpret_cast<const char*>(samples.data()), int(samples.size() * 2)));
     EXPECT_EQ(contents, expected);
 }
 
 // Two devices saving at once: each device's files stay in its own folders, numbered from 1.
 TEST_F(SaveRequestTest, TwoDevicesKeepTheirOwnFolders)
 {
-    constexpr uint32_t kOther = 257; // serial SIMTR7D0001
+    constexpr uint32_t kOther = 257;  // serial SIMTR7D0001
     ASSERT_EQ(m_control->OpenDevice(kOther), EC_SUCCESS);
     Watch(OBSERVER_DEPTH_IMAGE);
     Watch(OBSERVER_DEPTH_IMAGE, kOther);
@@ -427,7 +463,9 @@ TEST(SavePathTextTest, SerialKeepsOnlyFileNameSafeCharacters)
     EXPECT_EQ(FrameSaveStep::SafePathText("SN-123_ab"), QString("SN-123_ab"));
     EXPECT_EQ(FrameSaveStep::SafePathText("../../etc"), QString("______etc"));
     EXPECT_EQ(FrameSaveStep::SafePathText("a/b\\c d.e"), QString("a_b_c_d_e"));
-    EXPECT_EQ(FrameSaveStep::SafePathText("\xE5\xBA\x8F" "1"), QString("_1"));
+    EXPECT_EQ(FrameSaveStep::SafePathText("\xE5\xBA\x8F"
+                                          "1"),
+              QString("_1"));
 }
 
 // A folder that cannot be made: the failure is logged, the request still ends, and the writers
@@ -458,7 +496,7 @@ TEST_F(SaveRequestTest, WriteFailureIsLoggedAndWritingGoesOn)
 TEST_F(SaveRequestTest, LostOrStoppedDeviceEndsItsRequest)
 {
     Watch(OBSERVER_DEPTH_IMAGE);
-    ASSERT_EQ(HVSim_SetManualFrames(kDevice, true), 0); // only the frames pushed below
+    ASSERT_EQ(HVSim_SetManualFrames(kDevice, true), 0);  // only the frames pushed below
     ASSERT_EQ(m_control->StartStreaming(kDevice, STREAM_DEPTH), EC_SUCCESS);
     Configure(5, With(true, false, false, false, false));
     ASSERT_EQ(m_control->StartSaveFrames(kDevice, 1), EC_SUCCESS);
@@ -508,7 +546,7 @@ TEST_F(SaveRequestTest, ShutdownWhileStreamingAndSaving)
     ASSERT_TRUE(Eventually([&] { return m_recorder.Calls() >= 3; }));
     EXPECT_TRUE(m_control->IsSaving(0));
 
-    m_control->StopThreadPool(); // the user quits during the save
+    m_control->StopThreadPool();  // the user quits during the save
     for (const auto& registration : m_registrations)
         m_control->UnregisterObserver(registration.first, registration.second, &m_recorder);
     m_registrations.clear();

@@ -147,7 +147,7 @@ void WriteFile(const QString& path, const char* text)
     file.write(text);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(StreamingTest, StartRefusesBadArgumentsAndLogsTheLibraryTime)
 {
@@ -155,13 +155,14 @@ TEST_F(StreamingTest, StartRefusesBadArgumentsAndLogsTheLibraryTime)
     pipeline_test::LogCapture log;
     EXPECT_EQ(EC_INVALID_DEVICE, m_control->StartStreaming(0, STREAM_DEPTH));
     EXPECT_EQ(EC_INVALID_STREAM_TYPE, m_control->StartStreaming(kType7, STREAM_NONE));
-    EXPECT_EQ(EC_INVALID_STREAM_TYPE, m_control->StartStreaming(kType7, static_cast<StreamType>(9)));
+    EXPECT_EQ(EC_INVALID_STREAM_TYPE,
+              m_control->StartStreaming(kType7, static_cast<StreamType>(9)));
     EXPECT_TRUE(HVSim_CallLog().empty());
 
     HVSim_FailNext("StartStreaming", kType7, 1, HV_STATUS_BUSY);
     EXPECT_EQ(EC_FAILED, m_control->StartStreaming(kType7, STREAM_DEPTH));
     ASSERT_TRUE(log.WaitFor("StartStreaming time:", LogLevel::DEBUG));
-    EXPECT_EQ(1, log.Count("StartStreaming time:", LogLevel::DEBUG));   // the refused call only
+    EXPECT_EQ(1, log.Count("StartStreaming time:", LogLevel::DEBUG));  // the refused call only
     EXPECT_EQ(kNotRecorded, Recorded(kType7));
     EXPECT_EQ(STREAM_NONE, Record(kType7).eStreamType);
     EXPECT_FALSE(m_control->IsAcquiring(kType7));
@@ -172,8 +173,9 @@ TEST_F(StreamingTest, StartRecordsTheTypeRereadsIntegrationTimeAndStartsOneTask)
     Open(kType7);
     ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType7, STREAM_DEPTH));
     EXPECT_EQ((std::vector<std::string>{"StartStreaming 263 2"}), CallsOf({"StartStreaming"}));
-    EXPECT_EQ((std::vector<std::string>{"StartStreaming", "GetIntegralTimeRange", "GetIntegralTime"}),
-              Functions());
+    EXPECT_EQ(
+        (std::vector<std::string>{"StartStreaming", "GetIntegralTimeRange", "GetIntegralTime"}),
+        Functions());
     EXPECT_EQ(STREAM_DEPTH, Recorded(kType7));
     EXPECT_EQ(STREAM_DEPTH, Record(kType7).eStreamType);
     EXPECT_TRUE(m_control->IsAcquiring(kType7));
@@ -192,7 +194,7 @@ TEST_F(StreamingTest, StartOfADeviceWithoutRecordStartsNoTask)
 {
     SdkDeviceRecord record{};
     record.id = kType1;
-    ASSERT_EQ(0, ::OpenDevice(&record));   // open in the library only
+    ASSERT_EQ(0, ::OpenDevice(&record));  // open in the library only
     HVSim_ClearCallLog();
     ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType1, STREAM_DEPTH));
     EXPECT_EQ((std::vector<std::string>{"StartStreaming"}), Functions());
@@ -219,8 +221,9 @@ TEST_F(StreamingTest, ChangeSwitchesTheTypeAndKeepsTheTask)
     FeedFrame(kType7);
     HVSim_ClearCallLog();
     ASSERT_EQ(EC_SUCCESS, m_control->ChangeStreaming(kType7, STREAM_DEPTHIR));
-    EXPECT_EQ((std::vector<std::string>{"ChangeStreaming", "GetIntegralTimeRange", "GetIntegralTime"}),
-              Functions());
+    EXPECT_EQ(
+        (std::vector<std::string>{"ChangeStreaming", "GetIntegralTimeRange", "GetIntegralTime"}),
+        Functions());
     EXPECT_EQ(STREAM_DEPTHIR, Recorded(kType7));
     EXPECT_TRUE(m_control->IsAcquiring(kType7));
     FeedFrame(kType7);
@@ -289,7 +292,7 @@ TEST_F(StreamingTest, ATaskLateToStopStaysTheDevicesOnlyTask)
     EXPECT_EQ(STREAM_DEPTH, Recorded(kType7));
     EXPECT_EQ(STREAM_DEPTH, m_control->GetCurrentStreamType(kType7));
     EXPECT_EQ(EC_FAILED, m_control->StartStreaming(kType7, STREAM_DEPTH));
-    m_control->StopAllStreams();   // late as well: the task is still counted
+    m_control->StopAllStreams();  // late as well: the task is still counted
     EXPECT_EQ(EC_FAILED, m_control->StartStreaming(kType7, STREAM_DEPTH));
     EXPECT_TRUE(CallsOf({"StartStreaming", "StopStreaming"}).empty());
 
@@ -306,7 +309,7 @@ TEST_F(StreamingTest, ATaskLateToStopStaysTheDevicesOnlyTask)
 
 TEST_F(StreamingTest, StopAllEndsEveryTaskAndLeavesTheStreams)
 {
-    m_control->StopAllStreams();   // nothing streams: nothing changes
+    m_control->StopAllStreams();  // nothing streams: nothing changes
     for (uint32_t id : {kType7, kType1}) {
         Open(id);
         ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(id, STREAM_DEPTH));
@@ -388,8 +391,9 @@ TEST_F(StreamingTest, PendingConfigurationIsReplayedByTheFirstDepthStreamStart)
     // RGB carries no depth: nothing is replayed and the configuration stays pending.
     HVSim_ClearCallLog();
     ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType7, STREAM_RGB));
-    EXPECT_EQ((std::vector<std::string>{"StartStreaming", "GetIntegralTimeRange", "GetIntegralTime"}),
-              Functions());
+    EXPECT_EQ(
+        (std::vector<std::string>{"StartStreaming", "GetIntegralTimeRange", "GetIntegralTime"}),
+        Functions());
     EXPECT_TRUE(Record(kType7).bConfigPending);
     ASSERT_EQ(EC_SUCCESS, m_control->StopStreaming(kType7));
 
@@ -399,8 +403,8 @@ TEST_F(StreamingTest, PendingConfigurationIsReplayedByTheFirstDepthStreamStart)
                                         "SetFrameRate 263 20", "ClearFilter 263", "AddFilter 263 3",
                                         "SetFilterParam 263 3 1 60", "AddFilter 263 1",
                                         "SetFilterParam 263 1 2 5 2"}),
-              CallsOf({"StartStreaming", "SetIntegralTime", "SetFrameRate", "ClearFilter", "AddFilter",
-                       "SetFilterParam"}));
+              CallsOf({"StartStreaming", "SetIntegralTime", "SetFrameRate", "ClearFilter",
+                       "AddFilter", "SetFilterParam"}));
     const DeviceParam param = Record(kType7);
     EXPECT_FALSE(param.bConfigPending);
     EXPECT_EQ((std::vector<int>{3, 1}), param.vecFilterList);
@@ -426,8 +430,9 @@ TEST_F(StreamingTest, ConfigurationWithoutFiltersLeavesTheFilterChain)
     ASSERT_EQ(EC_SUCCESS, m_control->ImportConfiguration(kType1, path.size(), path.constData()));
     HVSim_ClearCallLog();
     ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType1, STREAM_DEPTH));
-    EXPECT_EQ((std::vector<std::string>{"SetIntegralTime 257 1200"}),
-              CallsOf({"SetIntegralTime", "SetFrameRate", "ClearFilter", "AddFilter", "SetFilterParam"}));
+    EXPECT_EQ(
+        (std::vector<std::string>{"SetIntegralTime 257 1200"}),
+        CallsOf({"SetIntegralTime", "SetFrameRate", "ClearFilter", "AddFilter", "SetFilterParam"}));
     EXPECT_EQ(filters, Record(kType1).vecFilterList);
     EXPECT_FALSE(Record(kType1).bConfigPending);
 }
@@ -448,7 +453,8 @@ TEST_F(StreamingTest, ReplayHoldsFilterAndParameterCountsToTheBlock)
         std::memcpy(entry + offsetof(SdkFilterEntry, nParamCount), &count, sizeof(count));
     }
     const int32_t filterCount = 12;
-    std::memcpy(bytes + offsetof(SdkConfiguration, nFilterCount), &filterCount, sizeof(filterCount));
+    std::memcpy(bytes + offsetof(SdkConfiguration, nFilterCount), &filterCount,
+                sizeof(filterCount));
     ASSERT_TRUE(m_control->UpdateDeviceParam(kType1, [&](DeviceParam& p) {
         p.sdkConfig = config;
         p.bConfigPending = true;
@@ -496,7 +502,7 @@ TEST(StreamingShutdownTest, DestroyingTheControllerWhileStreamingStopsEveryTaskF
     for (const auto& view : views)
         ASSERT_TRUE(Eventually([&] { return view->frames.load() > 0; }));
 
-    DeviceControl::ResetForTests();   // as at process exit, streams still running
+    DeviceControl::ResetForTests();  // as at process exit, streams still running
     const int framesAfterShutdown = views.front()->frames.load();
     HVSim_Reset();
     EXPECT_EQ(framesAfterShutdown, views.front()->frames.load());

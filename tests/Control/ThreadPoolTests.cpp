@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "ThreadPool.h"
 #include "Eventually.h"
+#include "ThreadPool.h"
 
 namespace {
 
@@ -57,8 +57,7 @@ public:
     enum class Mode { Plain, Block, ThrowStd, ThrowOther };
     ProbeTask(Tally& tally, int tag, Mode mode = Mode::Plain, Gate* gate = nullptr)
         : m_tally(tally), m_tag(tag), m_mode(mode), m_gate(gate)
-    {
-    }
+    {}
     ~ProbeTask() { ++m_tally.deletes; }
     void Process()
     {
@@ -92,7 +91,7 @@ int CountLines(const std::string& text)
     return lines;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ThreadPoolTest, ThreadCountOutsideOneToThousandThrowsAndPrintsNothing)
 {
@@ -132,14 +131,14 @@ TEST(ThreadPoolTest, BusyWorkersSplitMainQueueAndOverflowAndPendingCountsAll)
             pool.Append(new ProbeTask(tally, 100 + i, ProbeTask::Mode::Block, &gate));
         ASSERT_TRUE(Eventually([&] { return gate.Waiting() == 4; }));
         EXPECT_TRUE(pool.IsEmpty());
-        EXPECT_EQ(pool.Pending(), 4); // running tasks count
+        EXPECT_EQ(pool.Pending(), 4);  // running tasks count
 
         for (int i = 0; i < 5; ++i) {
             EXPECT_TRUE(pool.HasRoom()) << i;
             EXPECT_TRUE(pool.Append(new ProbeTask(tally, i)));
         }
         EXPECT_FALSE(pool.HasRoom());
-        EXPECT_TRUE(pool.Append(new ProbeTask(tally, 5))); // overflow
+        EXPECT_TRUE(pool.Append(new ProbeTask(tally, 5)));  // overflow
         EXPECT_FALSE(pool.IsEmpty());
         EXPECT_EQ(pool.Pending(), 10);
 
@@ -163,13 +162,13 @@ TEST(ThreadPoolTest, StopReleasesQueuedAndOverflowTasksAndCompletesTheRunningOne
         Pool pool(1);
         pool.Append(new ProbeTask(tally, 0, ProbeTask::Mode::Block, &gate));
         ASSERT_TRUE(Eventually([&] { return gate.Waiting() == 1; }));
-        for (int i = 1; i <= 4; ++i) // two fit the main queue, two overflow
+        for (int i = 1; i <= 4; ++i)  // two fit the main queue, two overflow
             pool.Append(new ProbeTask(tally, i));
         EXPECT_EQ(pool.Pending(), 5);
 
         pool.Stop();
         EXPECT_EQ(tally.deletes, 4);
-        EXPECT_EQ(pool.Pending(), 1); // the running task
+        EXPECT_EQ(pool.Pending(), 1);  // the running task
 
         pool.Append(new ProbeTask(tally, 9));
         EXPECT_EQ(tally.deletes, 5);

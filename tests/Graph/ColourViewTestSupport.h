@@ -98,7 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        m_host.reset();   // the views detach in their destructors
+        m_host.reset();  // the views detach in their destructors
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CGlobalBroadcast::ResetForTests();
         DeviceControl::ResetForTests();

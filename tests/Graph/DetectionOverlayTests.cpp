@@ -34,7 +34,7 @@ AIDetectionBox Box(const char* label, int x1, int x2, int y1, int y2)
 
 TEST(DetectionOverlayTest, CountIsClampedAndLabelsStayInTheirField)
 {
-    const AIDetectionBox full = Box("ABCDEFGHIJKLMNOPQRS", 1, 2, 3, 4);   // no zero byte
+    const AIDetectionBox full = Box("ABCDEFGHIJKLMNOPQRS", 1, 2, 3, 4);  // no zero byte
     EXPECT_EQ(0u, ReadDetectionBoxes(Block(-3, {full}).data()).size());
     EXPECT_EQ(64u, ReadDetectionBoxes(Block(1000, {full}).data()).size());
     const auto boxes = ReadDetectionBoxes(Block(2, {full, Box("cup", 5, 6, 7, 8)}).data());
@@ -67,7 +67,7 @@ TEST(DetectionOverlayTest, BoundsAndCentreDepth)
         const char* text;
     };
     const Case cases[] = {
-        {"inside", {"", 10, 13, 20, 25}, true, "Depth: 891"},   // centre (11, 22)
+        {"inside", {"", 10, 13, 20, 25}, true, "Depth: 891"},  // centre (11, 22)
         {"x2 on the right edge", {"", 30, W, 0, 4}, true, "Depth: 115"},
         {"centre on column W", {"", W, W, 5, 5}, true, "Depth: --"},
         {"centre on row H", {"", 0, 0, H, H}, true, "Depth: --"},
@@ -78,7 +78,7 @@ TEST(DetectionOverlayTest, BoundsAndCentreDepth)
         EXPECT_EQ(c.inside, BoxInsideImage(c.box, W, H)) << c.name;
         EXPECT_EQ(c.text, BoxDepthText(c.box, &depth).toStdString()) << c.name;
     }
-    EXPECT_EQ("Depth: --", BoxDepthText(cases[0].box, nullptr).toStdString());   // no depth plane
+    EXPECT_EQ("Depth: --", BoxDepthText(cases[0].box, nullptr).toStdString());  // no depth plane
 }
 
 }  // namespace

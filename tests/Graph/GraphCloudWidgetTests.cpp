@@ -117,7 +117,8 @@ TEST_F(DepthViewTest, FreshViewShowsTheEmpty2dPage)
 {
     EXPECT_EQ(Child<QStackedWidget>("widget_view")->currentWidget(), Child("page_2d"));
     EXPECT_EQ(Text("label_title"), QString("Depth_SN263"));
-    for (const char* hidden : {"widget_time", "widget_time_pcl", "widget_location", "label", "label_pcl"})
+    for (const char* hidden :
+         {"widget_time", "widget_time_pcl", "widget_location", "label", "label_pcl"})
         EXPECT_TRUE(Child(hidden)->isHidden()) << hidden;
     EXPECT_TRUE(view->testAttribute(Qt::WA_DeleteOnClose));
     std::set<int> kinds;
@@ -264,7 +265,8 @@ TEST_F(DepthViewTest, StandardDeviationAppearsAtTheFourthFrameAndHandlesFullRang
             const uint16_t v = c.samples[i];
             Deliver2d(32, 24, Pattern, [v](int, int) { return v; });
             if (i < 3) {
-                EXPECT_EQ(Text("label_stddev_content"), QString("0.000 mm")) << c.text << " frame " << i;
+                EXPECT_EQ(Text("label_stddev_content"), QString("0.000 mm"))
+                    << c.text << " frame " << i;
             }
         }
         EXPECT_EQ(Text("label_stddev_content"), QString(c.text));
@@ -275,7 +277,8 @@ TEST_F(DepthViewTest, InfoLineCountsDisplayedFramesAndKeepsItsTextsWhilePaused)
 {
     QTest::mouseClick(Child<QPushButton>("btn_info"), Qt::LeftButton);
     ASSERT_TRUE(Child("widget_time")->isVisible());
-    EXPECT_EQ(Child("widget_time")->y() + Child("widget_time")->height(), Child("page_2d")->height());
+    EXPECT_EQ(Child("widget_time")->y() + Child("widget_time")->height(),
+              Child("page_2d")->height());
     for (int i = 0; i < 3; ++i)
         Deliver2d(8, 6, Pattern, [](int, int) { return uint16_t(5); });
     view->OnSlotHVTimer();
@@ -298,7 +301,8 @@ TEST_F(DepthViewTest, InfoLineCountsDisplayedFramesAndKeepsItsTextsWhilePaused)
     // The real one-second tick arrives too.
     Deliver2d(10, 10, Pattern, [](int, int) { return uint16_t(5); });
     Deliver2d(10, 10, Pattern, [](int, int) { return uint16_t(5); });
-    ASSERT_TRUE(graph_test::ProcessEventsUntil([&] { return Text("label_fps_content") == "2.00"; }));
+    ASSERT_TRUE(
+        graph_test::ProcessEventsUntil([&] { return Text("label_fps_content") == "2.00"; }));
     QTest::mouseClick(Child<QPushButton>("btn_info"), Qt::LeftButton);
     EXPECT_TRUE(Child("widget_time")->isHidden());
 }
@@ -307,10 +311,12 @@ TEST_F(DepthViewTest, PausedViewKeepsItsPictureAndTimeStampsKeepComing)
 {
     setenv("TZ", "UTC", 1);
     tzset();
-    Deliver2d(4, 4, [](int, int) { return QColor(Qt::red); }, [](int, int) { return uint16_t(1); });
+    Deliver2d(
+        4, 4, [](int, int) { return QColor(Qt::red); }, [](int, int) { return uint16_t(1); });
     QTest::mouseClick(Child<QPushButton>("btn_start"), Qt::LeftButton);
     set.nTimestamp = 1000000000007ULL;
-    Deliver2d(4, 4, [](int, int) { return QColor(Qt::blue); }, [](int, int) { return uint16_t(1); });
+    Deliver2d(
+        4, 4, [](int, int) { return QColor(Qt::blue); }, [](int, int) { return uint16_t(1); });
     const QImage shot = Child("page_2d")->grab().toImage();
     const GraphView::FitRect fit = PageFit(4, 4);
     EXPECT_EQ(QColor(shot.pixel(fit.offsetX + fit.width / 2, fit.offsetY + fit.height / 2)),
@@ -323,7 +329,8 @@ TEST_F(DepthViewTest, PausedViewKeepsItsPictureAndTimeStampsKeepComing)
 
 TEST_F(DepthViewTest, PageSwitchReRegistersClearsThePictureAndSwitchesPanelsOff)
 {
-    Deliver2d(4, 4, [](int, int) { return QColor(Qt::red); }, [](int, int) { return uint16_t(1); });
+    Deliver2d(
+        4, 4, [](int, int) { return QColor(Qt::red); }, [](int, int) { return uint16_t(1); });
     QTest::mouseClick(Child<QPushButton>("btn_info"), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>("btn_see"), Qt::LeftButton);
     EXPECT_TRUE(Child("label")->isVisible());
@@ -363,10 +370,11 @@ TEST_F(DepthViewTest, ColourBarsToggleTogetherAndFollowTheFit)
     QWidget* page = Child("page_2d");
     ASSERT_TRUE(bar->isVisible());
     const GraphView::FitRect fit = PageFit(64, 48);
-    EXPECT_EQ(bar->geometry(), QRect(page->width() - 20, (page->height() - fit.height) / 2, 20, fit.height));
+    EXPECT_EQ(bar->geometry(),
+              QRect(page->width() - 20, (page->height() - fit.height) / 2, 20, fit.height));
     const QImage shot = bar->grab().toImage();
     const QColor top = shot.pixel(2, 3), bottom = shot.pixel(17, shot.height() - 2);
-    EXPECT_GT(top.blue(), top.red());      // the gradient starts blue
+    EXPECT_GT(top.blue(), top.red());        // the gradient starts blue
     EXPECT_GT(bottom.red(), bottom.blue());  // and ends red
     // Both bars on (one on each page): one resize re-places them twice.
     QSignalSpy resets(view, &GraphCloudWidget::sig_reset_color_bar);
@@ -431,10 +439,10 @@ TEST_F(DepthViewTest, PhotoAsksForDepthImageCloudAndIrAndRefusesWhileSaving)
 struct CloseCase {
     const char* what;
     StreamType stream;
-    bool current;           // the settings column shows this device
-    bool failStreamCall;    // the stop or change the view makes fails
-    const char* call;       // library call the close makes (null: none)
-    int closeLists;         // sig_close_widget emissions
+    bool current;         // the settings column shows this device
+    bool failStreamCall;  // the stop or change the view makes fails
+    const char* call;     // library call the close makes (null: none)
+    int closeLists;       // sig_close_widget emissions
 };
 
 class DepthViewCloseTest : public DepthViewTest, public ::testing::WithParamInterface<CloseCase> {};
@@ -457,7 +465,8 @@ TEST_P(DepthViewCloseTest, CloseSequence)
     QSignalSpy listUpdates(view, &GraphWidgetBase::sig_update_viewer_container_widgetlist);
     std::vector<QVariantList> posted;
     QObject receiver;
-    CGlobalBroadcast::ConnectListEvent(BroadcastEvent::CUSTOM_EVENT_SET_SWITCH_STATE_LIST, &receiver,
+    CGlobalBroadcast::ConnectListEvent(BroadcastEvent::CUSTOM_EVENT_SET_SWITCH_STATE_LIST,
+                                       &receiver,
                                        [&](QVariantList list) { posted.push_back(list); });
     pipeline_test::LogCapture log;
     QPointer<GraphCloudWidget> alive(view);
@@ -506,13 +515,18 @@ TEST_P(DepthViewCloseTest, CloseSequence)
 INSTANTIATE_TEST_SUITE_P(
     Variants, DepthViewCloseTest,
     ::testing::Values(
-        CloseCase{"current device: the settings column adjusts", STREAM_DEPTHIR, true, false, nullptr, 2},
+        CloseCase{"current device: the settings column adjusts", STREAM_DEPTHIR, true, false,
+                  nullptr, 2},
         CloseCase{"other device, DEPTH stopped", STREAM_DEPTH, false, false, "StopStreaming", 1},
-        CloseCase{"other device, DEPTHIR stopped", STREAM_DEPTHIR, false, false, "StopStreaming", 2},
-        CloseCase{"other device, DEPTHRGB narrowed", STREAM_DEPTHRGB, false, false, "ChangeStreaming", 1},
-        CloseCase{"other device, DEPTHIRRGB narrowed", STREAM_DEPTHIRRGB, false, false, "ChangeStreaming", 2},
+        CloseCase{"other device, DEPTHIR stopped", STREAM_DEPTHIR, false, false, "StopStreaming",
+                  2},
+        CloseCase{"other device, DEPTHRGB narrowed", STREAM_DEPTHRGB, false, false,
+                  "ChangeStreaming", 1},
+        CloseCase{"other device, DEPTHIRRGB narrowed", STREAM_DEPTHIRRGB, false, false,
+                  "ChangeStreaming", 2},
         CloseCase{"other device, failed stop", STREAM_DEPTHIR, false, true, "StopStreaming", 0},
-        CloseCase{"other device, failed change", STREAM_DEPTHRGB, false, true, "ChangeStreaming", 0}));
+        CloseCase{"other device, failed change", STREAM_DEPTHRGB, false, true, "ChangeStreaming",
+                  0}));
 
 TEST_F(DepthViewTest, DestroyedViewGetsNoFrameAndNoTick)
 {
@@ -529,8 +543,10 @@ TEST_F(DepthViewTest, ExpandCoversTheAreaHidesOthersAndRestores)
     view->setGeometry(10, 20, 400, 300);
     std::vector<std::string> order;
     QObject::connect(view, &GraphWidgetBase::sig_break_layout, [&] { order.push_back("break"); });
-    QObject::connect(view, &GraphWidgetBase::sig_hide_other_widget, [&] { order.push_back("hide"); });
-    QObject::connect(view, &GraphWidgetBase::sig_reset_viewer_layout, [&] { order.push_back("reset"); });
+    QObject::connect(view, &GraphWidgetBase::sig_hide_other_widget,
+                     [&] { order.push_back("hide"); });
+    QObject::connect(view, &GraphWidgetBase::sig_reset_viewer_layout,
+                     [&] { order.push_back("reset"); });
     QTest::mouseClick(Child<QPushButton>("btn_expend"), Qt::LeftButton);
     EXPECT_EQ(view->geometry(), QRect(0, 0, 900, 700));
     EXPECT_TRUE(view->m_bExpanded);

@@ -23,10 +23,10 @@ struct FitCase {
 TEST(GraphViewFit, LetterboxesAndCentres)
 {
     const FitCase cases[] = {
-        {{600, 400}, 640, 480, {33, 0, 533, 400}},    // wider area: bands left and right
-        {{640, 600}, 640, 480, {0, 60, 640, 480}},    // taller area: bands above and below
-        {{600, 400}, 0, 480, {0, 0, 600, 400}},       // no image size: the whole area
-        {{0, 0}, 640, 480, {0, 0, 0, 0}},             // never painted at a size
+        {{600, 400}, 640, 480, {33, 0, 533, 400}},  // wider area: bands left and right
+        {{640, 600}, 640, 480, {0, 60, 640, 480}},  // taller area: bands above and below
+        {{600, 400}, 0, 480, {0, 0, 600, 400}},     // no image size: the whole area
+        {{0, 0}, 640, 480, {0, 0, 0, 0}},           // never painted at a size
         {{1920, 1080}, 1920, 1080, {0, 0, 1920, 1080}},
     };
     for (const FitCase& c : cases) {
@@ -43,10 +43,10 @@ TEST(GraphViewClick, InsideTestHasInclusiveRightAndExclusiveBottomEdges)
     const FitRect fit{33, 10, 533, 380};
     const int titleH = 30, barY = 430;  // image rows run from y 40 to 419
     EXPECT_TRUE(GraphView::IsInsideImage({33, 40}, titleH, barY, fit));
-    EXPECT_TRUE(GraphView::IsInsideImage({566, 100}, titleH, barY, fit));   // x = offset + width
+    EXPECT_TRUE(GraphView::IsInsideImage({566, 100}, titleH, barY, fit));  // x = offset + width
     EXPECT_FALSE(GraphView::IsInsideImage({567, 100}, titleH, barY, fit));
-    EXPECT_FALSE(GraphView::IsInsideImage({32, 100}, titleH, barY, fit));   // left letterbox
-    EXPECT_FALSE(GraphView::IsInsideImage({100, 39}, titleH, barY, fit));   // title bar band
+    EXPECT_FALSE(GraphView::IsInsideImage({32, 100}, titleH, barY, fit));  // left letterbox
+    EXPECT_FALSE(GraphView::IsInsideImage({100, 39}, titleH, barY, fit));  // title bar band
     EXPECT_TRUE(GraphView::IsInsideImage({100, 419}, titleH, barY, fit));
     EXPECT_FALSE(GraphView::IsInsideImage({100, 420}, titleH, barY, fit));  // y = barY - offset
     // Before the first paint the fit is empty: nothing is inside, not even the origin.
@@ -63,10 +63,10 @@ TEST(GraphViewClick, MapsThroughTheFitRectangleAndClamps)
     const int titleH = 30;
     const Case cases[] = {
         {{33, 30}, {0, 0}},
-        {{566, 430}, {639, 479}},   // right edge line and bottom line clamp to the last pixel
+        {{566, 430}, {639, 479}},  // right edge line and bottom line clamp to the last pixel
         {{566, 429}, {639, 478}},
-        {{299, 230}, {319, 240}},   // (266 * 640/533, 200 * 1.2)
-        {{10, 20}, {0, 0}},         // left of the image and in the title bar clamp to 0
+        {{299, 230}, {319, 240}},  // (266 * 640/533, 200 * 1.2)
+        {{10, 20}, {0, 0}},        // left of the image and in the title bar clamp to 0
         {{700, 900}, {639, 479}},
     };
     for (const Case& c : cases) {
@@ -85,7 +85,8 @@ TEST(GraphViewClick, PixelToViewLandsOnTheSamePixelInAnotherTileSize)
     // A pixel sent from one tile and mapped into a differently sized tile maps back to itself.
     const FitRect small = GraphView::ComputeFit({300, 200}, 1280, 720);
     const FitRect large = GraphView::ComputeFit({1000, 900}, 1280, 720);
-    for (const QPoint pixel : {QPoint(0, 0), QPoint(640, 360), QPoint(1279, 719), QPoint(17, 700)}) {
+    for (const QPoint pixel :
+         {QPoint(0, 0), QPoint(640, 360), QPoint(1279, 719), QPoint(17, 700)}) {
         for (const FitRect& fit : {small, large}) {
             QPoint pos;
             ASSERT_TRUE(GraphView::MapPixelToView(pixel, 30, fit, 1280, 720, &pos));
@@ -156,7 +157,8 @@ TEST(GraphViewSamples, StandardDeviationTable)
         {{0, 65535, 0}, "37836.650 mm"},
         {{65535, 65535, 65535, 65535}, "0.000 mm"},
         {std::vector<int>(15, 65535), "0.000 mm"},
-        {{65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535}, "33842.128 mm"},
+        {{65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535},
+         "33842.128 mm"},
     };
     for (const Case& c : cases) {
         QString text = "unchanged";

@@ -18,10 +18,7 @@ namespace {
 
 class TestTile : public GraphWidgetBase {
 public:
-    explicit TestTile(QWidget* parent)
-        : GraphWidgetBase(parent)
-    {
-    }
+    explicit TestTile(QWidget* parent) : GraphWidgetBase(parent) {}
     void ResetExpand() override { ResetExpandTile(&button); }
     void ToggleExpand() override { ToggleExpandTile(&button, true, true); }
     void OnSlotHVTimer() override { ++ticks; }
@@ -104,11 +101,11 @@ TEST_F(TileTest, EdgeCodesAndCursorsFollowThePointer)
         Qt::CursorShape cursor;
     };
     const Case cases[] = {
-        {{2, 2}, 5, Qt::SizeFDiagCursor},    {{297, 2}, 9, Qt::SizeBDiagCursor},
-        {{296, 2}, 1, Qt::SizeVerCursor},    {{2, 398}, 6, Qt::SizeBDiagCursor},
+        {{2, 2}, 5, Qt::SizeFDiagCursor},      {{297, 2}, 9, Qt::SizeBDiagCursor},
+        {{296, 2}, 1, Qt::SizeVerCursor},      {{2, 398}, 6, Qt::SizeBDiagCursor},
         {{298, 398}, 10, Qt::SizeFDiagCursor}, {{150, 397}, 2, Qt::SizeVerCursor},
-        {{150, 396}, 0, Qt::ArrowCursor},    {{3, 200}, 4, Qt::SizeHorCursor},
-        {{4, 200}, 0, Qt::ArrowCursor},      {{297, 200}, 8, Qt::SizeHorCursor},
+        {{150, 396}, 0, Qt::ArrowCursor},      {{3, 200}, 4, Qt::SizeHorCursor},
+        {{4, 200}, 0, Qt::ArrowCursor},        {{297, 200}, 8, Qt::SizeHorCursor},
         {{150, 200}, 0, Qt::ArrowCursor},
     };
     for (const Case& c : cases) {

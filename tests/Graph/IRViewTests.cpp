@@ -38,7 +38,10 @@ protected:
         Deliver(kDevice, set);
     }
     template <typename T>
-    T* Child(const char* name) { return m_view->findChild<T*>(name); }
+    T* Child(const char* name)
+    {
+        return m_view->findChild<T*>(name);
+    }
 
     GraphIRWidget* m_view = nullptr;
 };
@@ -82,16 +85,16 @@ TEST_F(IRViewTest, ReadoutFollowsTheClickedPixel)
     struct Click {
         QPoint pos;
         bool shown;
-        const char* location;   // after two frames
-        int valueX, valueY;     // pixel whose sample is shown, or -1: the text stays
+        const char* location;  // after two frames
+        int valueX, valueY;    // pixel whose sample is shown, or -1: the text stays
     };
     const Click clicks[] = {
         {{160 + 100, 30 + 50}, true, "200x100", 200, 100},
-        {{160, 30}, true, "0x0", -1, -1},                     // column 0: position only
-        {{160 + 320, 30 + 239}, true, "639x478", 639, 478},   // right edge is inside
-        {{100, 100}, false, nullptr, -1, -1},                 // band beside the picture
-        {{300, 10}, false, nullptr, -1, -1},                  // title bar
-        {{300, 270}, false, nullptr, -1, -1},                 // button bar line
+        {{160, 30}, true, "0x0", -1, -1},                    // column 0: position only
+        {{160 + 320, 30 + 239}, true, "639x478", 639, 478},  // right edge is inside
+        {{100, 100}, false, nullptr, -1, -1},                // band beside the picture
+        {{300, 10}, false, nullptr, -1, -1},                 // title bar
+        {{300, 270}, false, nullptr, -1, -1},                // button bar line
     };
     for (const Click& c : clicks) {
         const QString before = value->text();
@@ -122,14 +125,14 @@ TEST_F(IRViewTest, PauseFreezesPictureAndCountAndInfoLine)
     EXPECT_FALSE(Child<QLabel>("label_time_content")->text().isEmpty());
 
     Feed(8, 6);
-    Child<QPushButton>("btn_start")->click();   // pause
+    Child<QPushButton>("btn_start")->click();  // pause
     const QImage before = m_view->grab().toImage();
     Feed(16, 12);
     m_view->OnSlotHVTimer();
     EXPECT_EQ("2.00", Child<QLabel>("label_fps_content")->text());
     EXPECT_EQ(before, m_view->grab().toImage());
 
-    Child<QPushButton>("btn_start")->click();   // resume: the paused tick left the count at 1
+    Child<QPushButton>("btn_start")->click();  // resume: the paused tick left the count at 1
     m_view->OnSlotHVTimer();
     EXPECT_EQ("1.00", Child<QLabel>("label_fps_content")->text());
     info->click();
@@ -166,7 +169,7 @@ TEST_F(IRViewTest, BuiltHiddenPartsAndLanguageChange)
 TEST_F(IRViewTest, BrightnessWindowsBelongToTheViewAndGoWhenClosed)
 {
     auto* button = Child<QPushButton>("pushButton_changeLight");
-    button->click();   // hidden for good; reachable only programmatically
+    button->click();  // hidden for good; reachable only programmatically
     button->click();
     const auto windows = m_view->findChildren<MicroIRBrightnessChange*>();
     ASSERT_EQ(2, windows.size());
@@ -180,7 +183,7 @@ TEST_F(IRViewTest, BrightnessWindowsBelongToTheViewAndGoWhenClosed)
 
 TEST_F(IRViewTest, ClosingDetachesOnce)
 {
-    m_view->slot_close_widget(int(kDevice) + 1, GRAPH_TYPE_IR);   // another device: stays
+    m_view->slot_close_widget(int(kDevice) + 1, GRAPH_TYPE_IR);  // another device: stays
     std::set<int> kinds;
     EXPECT_TRUE(DeviceControl::GetInstance()->GetRequestedFrameKinds(kDevice, kinds));
     m_view->slot_close_widget(int(kDevice), GRAPH_TYPE_IR);

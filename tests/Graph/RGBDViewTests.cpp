@@ -28,7 +28,10 @@ protected:
         m_view->SetName("SN-D");
     }
     template <typename T>
-    T* Child(const char* name) { return m_view->findChild<T*>(name); }
+    T* Child(const char* name)
+    {
+        return m_view->findChild<T*>(name);
+    }
     std::set<int> Requested()
     {
         std::set<int> kinds;
@@ -38,8 +41,9 @@ protected:
     void FeedCloud(int w, int h)
     {
         FrameSet set;
-        SetPlane<float>(set, FRAME_KIND_RGBD_POINTCLOUD, w * 6, h, [](int x, int) { return float(x); });
-        set.mapFrameData[FRAME_KIND_RGBD_POINTCLOUD].width = w;   // 6 floats per point
+        SetPlane<float>(set, FRAME_KIND_RGBD_POINTCLOUD, w * 6, h,
+                        [](int x, int) { return float(x); });
+        set.mapFrameData[FRAME_KIND_RGBD_POINTCLOUD].width = w;  // 6 floats per point
         Deliver(kDevice, set);
     }
 
@@ -56,8 +60,8 @@ TEST_F(RGBDViewTest, ShowsTheAlignedDepthColoursPixelByPixel)
                            [](int, int) { return uint16_t(1); });
         Deliver(kDevice, set);
         const QImage shot = m_view->grab().toImage();
-        const auto fit = GraphView::ComputeFit(Child<QWidget>("page_2d")->size(), frame.width(),
-                                               frame.height());
+        const auto fit =
+            GraphView::ComputeFit(Child<QWidget>("page_2d")->size(), frame.width(), frame.height());
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 1; x < frame.width(); ++x) {
                 const Rgb e = PatternColour(x, y);
@@ -83,14 +87,14 @@ TEST_F(RGBDViewTest, PagesSwitchRegistrationTitleAndPicture)
     Child<QPushButton>("btn_3d")->click();
     EXPECT_EQ((std::set<int>{8}), Requested());
     EXPECT_EQ("RGBD_SN-D", Child<QLabel>("label_title")->text());
-    EXPECT_TRUE(Child<QWidget>("widget_time")->isHidden());   // switched off with the page
+    EXPECT_TRUE(Child<QWidget>("widget_time")->isHidden());  // switched off with the page
     EXPECT_TRUE(Child<QWidget>("label_pcl")->isHidden());
 
     Child<QPushButton>("btn_2d")->click();
     EXPECT_EQ((std::set<int>{6, 7}), Requested());
     EXPECT_EQ("Depth_SN-D", Child<QLabel>("label_title")->text());
     const QImage cleared = m_view->grab().toImage();
-    EXPECT_NE(withPicture, cleared);   // no picture until the next 2D frame
+    EXPECT_NE(withPicture, cleared);  // no picture until the next 2D frame
     Deliver(kDevice, set);
     EXPECT_EQ(withPicture, m_view->grab().toImage());
 
@@ -127,7 +131,7 @@ TEST_F(RGBDViewTest, PausedTickResetsTheCount)
     SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, 8, 6, [](int, int) { return Rgb{1, 1, 1}; });
     Deliver(kDevice, set);
     Child<QPushButton>("btn_start")->click();
-    m_view->OnSlotHVTimer();   // paused: texts stay, count back to 0
+    m_view->OnSlotHVTimer();  // paused: texts stay, count back to 0
     EXPECT_EQ("", Child<QLabel>("label_fps_content")->text());
     Child<QPushButton>("btn_start")->click();
     Deliver(kDevice, set);
@@ -162,10 +166,12 @@ TEST_F(RGBDViewTest, ColourBarsFollowTheFitAndResize)
 TEST_F(RGBDViewTest, ReadoutShowsTheAlignedDepthAndItsDeviation)
 {
     m_view->setMinimumSize(0, 0);
-    Place(m_view, QSize(64, 48 + 60));   // 64 x 48 shown 1:1
+    Place(m_view, QSize(64, 48 + 60));  // 64 x 48 shown 1:1
     auto feed = [&](uint16_t depth) {
         FrameSet set;
-        SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, 64, 48, [](int, int) { return Rgb{0, 0, 0}; });
+        SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, 64, 48, [](int, int) {
+            return Rgb{0, 0, 0};
+        });
         SetPlane<uint16_t>(set, FRAME_KIND_RGBD_DEPTH, 64, 48,
                            [&](int x, int y) { return uint16_t(depth + x + 100 * y); });
         Deliver(kDevice, set);
@@ -176,7 +182,8 @@ TEST_F(RGBDViewTest, ReadoutShowsTheAlignedDepthAndItsDeviation)
     for (uint16_t d : {5000, 1000, 1001, 1003})
         feed(d);
     EXPECT_EQ("20x10", Child<QLabel>("label_location_content")->text());
-    EXPECT_EQ(QString("%1 mm").arg(1003 + 20 + 1000), Child<QLabel>("label_distance_content")->text());
+    EXPECT_EQ(QString("%1 mm").arg(1003 + 20 + 1000),
+              Child<QLabel>("label_distance_content")->text());
     EXPECT_EQ("1.414 mm", Child<QLabel>("label_stddev_content")->text());
     EXPECT_FALSE(Child<QWidget>("widget_location")->isHidden());
 }
@@ -184,7 +191,7 @@ TEST_F(RGBDViewTest, ReadoutShowsTheAlignedDepthAndItsDeviation)
 TEST_F(RGBDViewTest, PhotoWhileSavingAndLanguageKeepsThePagePrefix)
 {
     DialogRecorder dialogs;
-    Child<QPushButton>("btn_photo")->click();   // no such device: the request is refused
+    Child<QPushButton>("btn_photo")->click();  // no such device: the request is refused
     ASSERT_EQ(1u, dialogs.requests.size());
     EXPECT_EQ("Save failed,Please check save folder", dialogs.requests[0].text);
 
@@ -202,9 +209,9 @@ TEST_F(RGBDViewTest, ClickSyncLandsOnTheSameImagePixel)
     rgb->SetDeviceId(int(kDevice));
     rgb->AttachToFrameCenter(7);
     QObject::connect(m_view, &GraphRGBDWidget::sig_rgbd_click_point_sync, rgb,
-            &GraphRGBWidget::slot_rgbd_click_point_sync);
+                     &GraphRGBWidget::slot_rgbd_click_point_sync);
     QObject::connect(rgb, &GraphRGBWidget::sig_rgb_click_point_sync, m_view,
-            &GraphRGBDWidget::slot_rgb_click_point_sync);
+                     &GraphRGBDWidget::slot_rgb_click_point_sync);
     QSignalSpy fromRgbd(m_view, &GraphRGBDWidget::sig_rgbd_click_point_sync);
     QSignalSpy fromRgb(rgb, &GraphRGBWidget::sig_rgb_click_point_sync);
 
@@ -220,7 +227,7 @@ TEST_F(RGBDViewTest, ClickSyncLandsOnTheSameImagePixel)
     SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, W, H, [](int, int) { return Rgb{0, 0, 0}; });
     SetRgbPlane(set, FRAME_KIND_RGBD_RGB, W, H, [](int, int) { return Rgb{0, 0, 0}; });
     SetPlane<uint16_t>(set, FRAME_KIND_RGBD_DEPTH, W, H, [](int, int) { return uint16_t(900); });
-    rgb->setGeometry(640, 0, 300, 500);   // beside it, tall and narrow: letterboxed
+    rgb->setGeometry(640, 0, 300, 500);  // beside it, tall and narrow: letterboxed
     rgb->show();
     Deliver(kDevice, set);
     m_view->grab();

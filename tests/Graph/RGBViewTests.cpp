@@ -35,7 +35,10 @@ protected:
         return view;
     }
     template <typename T>
-    static T* Child(QWidget* view, const char* name) { return view->findChild<T*>(name); }
+    static T* Child(QWidget* view, const char* name)
+    {
+        return view->findChild<T*>(name);
+    }
 };
 
 TEST_F(RGBViewTest, ShowsEveryPixelOfItsVariantsImage)
@@ -44,7 +47,8 @@ TEST_F(RGBViewTest, ShowsEveryPixelOfItsVariantsImage)
         int type;
         int kind;
     };
-    for (Case c : {Case{4, FRAME_KIND_RGB}, Case{7, FRAME_KIND_RGBD_RGB}, Case{8, FRAME_KIND_RGBD_RGB}}) {
+    for (Case c :
+         {Case{4, FRAME_KIND_RGB}, Case{7, FRAME_KIND_RGBD_RGB}, Case{8, FRAME_KIND_RGBD_RGB}}) {
         for (QSize frame : {QSize(7, 5), QSize(33, 17)}) {
             GraphRGBWidget* view = Make(c.type);
             Place(view, QSize(640, 475));
@@ -52,7 +56,9 @@ TEST_F(RGBViewTest, ShowsEveryPixelOfItsVariantsImage)
             SetRgbPlane(set, c.kind, frame.width(), frame.height(), PatternColour);
             // The other colour kind holds something else: the view must not take it.
             SetRgbPlane(set, c.kind == FRAME_KIND_RGB ? FRAME_KIND_RGBD_RGB : FRAME_KIND_RGB, 3, 3,
-                        [](int, int) { return Rgb{1, 2, 3}; });
+                        [](int, int) {
+                            return Rgb{1, 2, 3};
+                        });
             Deliver(kDevice, set);
             const QImage shot = view->grab().toImage();
             const auto fit = GraphView::ComputeFit(Child<QWidget>(view, "view_widget")->size(),
@@ -60,7 +66,7 @@ TEST_F(RGBViewTest, ShowsEveryPixelOfItsVariantsImage)
             for (int y = 0; y < frame.height(); ++y)
                 for (int x = 0; x < frame.width(); ++x) {
                     if (x == 0 && y == 0)
-                        continue;   // the sync marker's corner
+                        continue;  // the sync marker's corner
                     const Rgb e = PatternColour(x, y);
                     ASSERT_EQ(qRgb(e.r, e.g, e.b),
                               shot.pixel(ViewPointOf(x, y, fit, frame.width(), frame.height(), 30)))
@@ -85,18 +91,19 @@ TEST_F(RGBViewTest, AttachChoosesTheVariant)
         {4, 4, true, true, SAVE_MASK_RGB},
         {5, 4, false, true, SAVE_MASK_RGB},
         {7, 7, true, false, SAVE_MASK_RGBD_RGB},
-        {8, 8, true, false, SAVE_MASK_RGBD_RGB},   // the AI stream delivers the RGB-D path's RGB
+        {8, 8, true, false, SAVE_MASK_RGBD_RGB},  // the AI stream delivers the RGB-D path's RGB
     };
     for (const Case& c : cases) {
         GraphRGBWidget* view = Make(c.type);
         std::set<int> kinds;
-        EXPECT_EQ(c.registered, DeviceControl::GetInstance()->GetRequestedFrameKinds(kDevice, kinds))
+        EXPECT_EQ(c.registered,
+                  DeviceControl::GetInstance()->GetRequestedFrameKinds(kDevice, kinds))
             << c.type;
         EXPECT_EQ(c.mode, view->Mode());
         EXPECT_EQ(c.closeShown, !Child<QWidget>(view, "btn_close")->isHidden());
         EXPECT_EQ(c.photoMask, view->PhotoMask());
         EXPECT_EQ("RGB_SN-RGB", Child<QLabel>(view, "label")->text());
-        delete view;   // detaches
+        delete view;  // detaches
         EXPECT_FALSE(DeviceControl::GetInstance()->GetRequestedFrameKinds(kDevice, kinds));
     }
 }
@@ -128,15 +135,17 @@ TEST_F(DepthReadoutTest, DeviationOfTheSamplesAtOnePixel)
 {
     struct Case {
         const char* name;
-        std::vector<int> samples;   // displayed after the click's first (old-pixel) frame
-        double expected;            // -1: "0.000 mm" stays
+        std::vector<int> samples;  // displayed after the click's first (old-pixel) frame
+        double expected;           // -1: "0.000 mm" stays
     };
     auto integerSd = [](std::vector<int> s) {
         int64_t sum = 0;
-        for (int v : s) sum += v;
+        for (int v : s)
+            sum += v;
         const int64_t mean = sum / int64_t(s.size());
         int64_t sq = 0;
-        for (int v : s) sq += (v - mean) * (v - mean);
+        for (int v : s)
+            sq += (v - mean) * (v - mean);
         return std::sqrt(double(sq / int64_t(s.size() - 1)));
     };
     const Case cases[] = {
@@ -144,7 +153,8 @@ TEST_F(DepthReadoutTest, DeviationOfTheSamplesAtOnePixel)
         {"equal", {500, 500, 500}, 0.0},
         {"two only", {1000, 1100}, -1},
         {"far apart", {0, 65535, 0}, integerSd({0, 65535, 0})},
-        {"sixteen", {9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+        {"sixteen",
+         {9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
          integerSd({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})},
     };
     Feed([](int, int) { return uint16_t(0); });
@@ -152,7 +162,9 @@ TEST_F(DepthReadoutTest, DeviationOfTheSamplesAtOnePixel)
     int column = 5;
     for (const Case& c : cases) {
         LeftClick(m_view, QPoint(column, 30 + 7));
-        Feed([](int, int) { return uint16_t(42); });   // reads the old pixel; new pixel: window emptied
+        Feed([](int, int) {
+            return uint16_t(42);
+        });  // reads the old pixel; new pixel: window emptied
         EXPECT_EQ("0.000 mm", Text("label_stddev_content")) << c.name;
         EXPECT_EQ(QString("%1x7").arg(column), Text("label_location_content")) << c.name;
         for (int s : c.samples)
@@ -176,7 +188,7 @@ TEST_F(DepthReadoutTest, ClicksBesideOrBeforeThePictureShowNothing)
     m_view->grab();
     LeftClick(m_view, QPoint(10, 40));
     EXPECT_FALSE(Child<QWidget>(m_view, "widget_location")->isHidden());
-    LeftClick(m_view, QPoint(10, 48 + 30 + 2));   // on the button bar
+    LeftClick(m_view, QPoint(10, 48 + 30 + 2));  // on the button bar
     EXPECT_TRUE(Child<QWidget>(m_view, "widget_location")->isHidden());
     ASSERT_EQ(3, sync.count());
     EXPECT_EQ(QPoint(0, 0), sync[0][0].toPoint());
@@ -196,7 +208,7 @@ TEST_F(RGBViewTest, OverlayIsDrawnOnTheViewsOwnCopy)
 {
     GraphRGBWidget* view = Make(8);
     view->setMinimumSize(0, 0);
-    Place(view, QSize(200, 150 + 60));   // the 200 x 150 picture is shown 1:1
+    Place(view, QSize(200, 150 + 60));  // the 200 x 150 picture is shown 1:1
     FrameSet set;
     SetRgbPlane(set, FRAME_KIND_RGBD_RGB, 200, 150, [](int, int) { return Rgb{0, 0, 0}; });
     SetPlane<uint16_t>(set, FRAME_KIND_RGBD_DEPTH, 200, 150,
@@ -207,8 +219,8 @@ TEST_F(RGBViewTest, OverlayIsDrawnOnTheViewsOwnCopy)
     struct Corners {
         int x1, x2, y1, y2;
     };
-    const Corners corners[] = {{10, 60, 10, 60}, {-1, 50, 100, 120}, {150, 200, 100, 150},
-                               {80, 140, 5, 80}};
+    const Corners corners[] = {
+        {10, 60, 10, 60}, {-1, 50, 100, 120}, {150, 200, 100, 150}, {80, 140, 5, 80}};
     for (int i = 0; i < count; ++i) {
         AIDetectionBox box{};
         std::snprintf(box.label, sizeof box.label, "obj%d", i);
@@ -224,7 +236,7 @@ TEST_F(RGBViewTest, OverlayIsDrawnOnTheViewsOwnCopy)
     const std::vector<uint8_t> samplesBefore = *set.Find(FRAME_KIND_RGBD_RGB)->buffer;
 
     Deliver(kDevice, set);
-    Deliver(kDevice, set);   // the same set again: the boxes are not drawn twice into the samples
+    Deliver(kDevice, set);  // the same set again: the boxes are not drawn twice into the samples
     EXPECT_EQ(samplesBefore, *set.Find(FRAME_KIND_RGBD_RGB)->buffer);
 
     const QImage shot = view->grab().toImage();
@@ -325,8 +337,8 @@ TEST_F(RGBCloseTest, ClosePathPerDeviceStateAndStream)
         {"other, DEPTHIRRGB", false, STREAM_DEPTHIRRGB, false, nullptr, STREAM_DEPTHIR, true},
         {"other, DEPTHRGB", false, STREAM_DEPTHRGB, false, nullptr, STREAM_DEPTH, true},
         {"other, RGBD", false, STREAM_RGBD, false, nullptr, STREAM_RGBD, true},
-        {"other, RGB, stop fails", false, STREAM_RGB, true, " close RGB stream failed",
-         STREAM_RGB, false},
+        {"other, RGB, stop fails", false, STREAM_RGB, true, " close RGB stream failed", STREAM_RGB,
+         false},
         {"other, DEPTHRGB, change fails", false, STREAM_DEPTHRGB, true,
          " change DEPTH stream failed", STREAM_DEPTHRGB, false},
     };

@@ -17,7 +17,7 @@ using namespace maintenance_test;
 
 namespace {
 
-constexpr uint32_t kAiCamera = control_test::kTypeUnknown;   // the one that runs detection
+constexpr uint32_t kAiCamera = control_test::kTypeUnknown;  // the one that runs detection
 constexpr uint32_t kOther = control_test::kType7;
 
 std::vector<std::string> ModelCalls()
@@ -97,11 +97,11 @@ TEST_F(AiPanelTest, ThresholdsAreDecimalNumbersOrRefused)
     struct Case {
         const char* nms;
         const char* box;
-        const char* sent;   // the Info line's thresholds, or null when refused
+        const char* sent;  // the Info line's thresholds, or null when refused
     };
     const std::vector<Case> cases = {
-        {"0.45", "0.5", "0.45 0.5"}, {"45", "25", "45 25"}, {" 0.3 ", "0", "0.3 0"},
-        {"", "0.5", nullptr},        {"0.5", "", nullptr},  {"abc", "1", nullptr},
+        {"0.45", "0.5", "0.45 0.5"}, {"45", "25", "45 25"},  {" 0.3 ", "0", "0.3 0"},
+        {"", "0.5", nullptr},        {"0.5", "", nullptr},   {"abc", "1", nullptr},
         {"0,45", "1", nullptr},      {"-0.1", "1", nullptr}, {"1", "inf", nullptr},
         {"nan", "1", nullptr},       {"1e39", "1", nullptr}, {"1,000", "1", nullptr},
     };
@@ -127,9 +127,9 @@ TEST_F(AiPanelTest, ThresholdsAreDecimalNumbersOrRefused)
 
 TEST_F(AiPanelTest, FilesThatCannotBeSentWholeAreRefusedBeforeTheAnnouncement)
 {
-    for (const QString& model : {m_dir.filePath(QStringLiteral("missing.rknn")),
-                                 WriteFile(QStringLiteral("empty.rknn"), QByteArray()),
-                                 QString()}) {
+    for (const QString& model :
+         {m_dir.filePath(QStringLiteral("missing.rknn")),
+          WriteFile(QStringLiteral("empty.rknn"), QByteArray()), QString()}) {
         SCOPED_TRACE(model.toStdString());
         m_dialogs.requests.clear();
         Fill(model, QStringLiteral("1"), QStringLiteral("1"));
@@ -158,7 +158,7 @@ TEST_F(AiPanelTest, RefusedAnnouncementAndGivenUpUploadAreReported)
     WaitIdle();
     const std::vector<std::string> chunks = ChunkLines("UpdateAIModelFile", kAiCamera, 2500000);
     std::vector<std::string> expected = {"UpdateAIModelFileInfo 268 0 0 1 2", chunks[0]};
-    expected.insert(expected.end(), 5, chunks[1]);   // then nothing: no completion either
+    expected.insert(expected.end(), 5, chunks[1]);  // then nothing: no completion either
     EXPECT_EQ(expected, ModelCalls());
     EXPECT_EQ(std::vector<QString>{QStringLiteral("Failed to upload the model file")}, Messages());
     EXPECT_TRUE(Child<QPushButton>("pBtn_replace_model")->isEnabled());
@@ -174,7 +174,7 @@ TEST_F(AiPanelTest, OneUploadAtATimeToTheDeviceOfTheClickEvenWhenThePanelGoes)
     ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"UpdateAIModelFile"}).empty(); }, 20000));
     EXPECT_TRUE(m_panel->IsUploading());
     EXPECT_FALSE(Child<QPushButton>("pBtn_replace_model")->isEnabled());
-    Replace();   // disabled: nothing happens
+    Replace();  // disabled: nothing happens
     g_nCurrentDeviceId = static_cast<int>(kOther);
     HVSim_HoldCalls("UpdateAIModelFile", false);
     WaitIdle();
@@ -194,7 +194,7 @@ TEST_F(AiPanelTest, OneUploadAtATimeToTheDeviceOfTheClickEvenWhenThePanelGoes)
     HVSim_HoldCalls("UpdateAIModelFile", false);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
-    expected.pop_back();   // nobody is left to tell the camera the model is complete
+    expected.pop_back();  // nobody is left to tell the camera the model is complete
     EXPECT_EQ(expected, ModelCalls());
 }
 
@@ -204,11 +204,11 @@ TEST_F(AiPanelTest, FileChoiceRefusesPathsThatAreNotPlainEnglish)
     model->setText(QStringLiteral("/models/old.rknn"));
     struct Case {
         QString answer;
-        QString shown;     // line edit afterwards
+        QString shown;  // line edit afterwards
         bool refused;
     };
     const std::vector<Case> cases = {
-        {QString(), QStringLiteral("/models/old.rknn"), false},   // cancelled
+        {QString(), QStringLiteral("/models/old.rknn"), false},  // cancelled
         {QStringLiteral("/home/u/\u6a21\u578b/a.rknn"), QStringLiteral("/models/old.rknn"), true},
         {QStringLiteral("/home/u/a\uff081\uff09.rknn"), QStringLiteral("/models/old.rknn"), true},
         {QStringLiteral("/home/u/new.rknn"), QStringLiteral("/home/u/new.rknn"), false},
@@ -223,8 +223,9 @@ TEST_F(AiPanelTest, FileChoiceRefusesPathsThatAreNotPlainEnglish)
         EXPECT_EQ(DialogRequest::Kind::OpenFile, m_dialogs.requests[0].kind);
         EXPECT_EQ(QStringLiteral("Select File"), m_dialogs.requests[0].title);
         EXPECT_EQ(QStringLiteral("Model (*.rknn)"), m_dialogs.requests[0].filter);
-        EXPECT_EQ(c.refused ? std::vector<QString>{QStringLiteral("Please select an English directory")}
-                            : std::vector<QString>{},
+        EXPECT_EQ(c.refused
+                      ? std::vector<QString>{QStringLiteral("Please select an English directory")}
+                      : std::vector<QString>{},
                   Messages());
     }
     m_dialogs.answers.push_back({false, QStringLiteral("/home/u/labels.txt")});

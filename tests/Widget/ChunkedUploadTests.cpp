@@ -21,7 +21,7 @@ TEST(ChunkedUploadTest, OnlyFilesThatCanBeSentWholeAreTaken)
         const QString path = dir.filePath(QString::fromLatin1(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        EXPECT_TRUE(file.resize(size));   // sparse: no disk space is used
+        EXPECT_TRUE(file.resize(size));  // sparse: no disk space is used
         return path;
     };
     const std::vector<std::pair<QString, FileCheck>> cases = {
@@ -30,7 +30,7 @@ TEST(ChunkedUploadTest, OnlyFilesThatCanBeSentWholeAreTaken)
         {make("2GiB", 2147483648LL), FileCheck::TooLarge},
         {make("empty", 0), FileCheck::Empty},
         {dir.filePath(QStringLiteral("missing")), FileCheck::CannotOpen},
-        {dir.path(), FileCheck::CannotOpen},   // a folder
+        {dir.path(), FileCheck::CannotOpen},  // a folder
         {QString(), FileCheck::CannotOpen},
     };
     for (const auto& c : cases) {
@@ -52,7 +52,7 @@ TEST(ChunkedUploadTest, AFileThatShrinksAfterTheCheckFailsInsteadOfSendingAShort
     ChunkedUpload::UploadJob job;
     job.path = path;
     ASSERT_EQ(FileCheck::Ok, ChunkedUpload::OpenForUpload(job));
-    ASSERT_TRUE(writer.resize(1500000));   // replaced or cut while the camera was prepared
+    ASSERT_TRUE(writer.resize(1500000));  // replaced or cut while the camera was prepared
     std::vector<std::pair<uint32_t, uint32_t>> sent;
     job.send = [&](uint32_t offset, const uint8_t*, uint32_t length) {
         sent.emplace_back(offset, length);

@@ -60,7 +60,9 @@ void ExpectStackedWithoutOverlap(ModuleParamSettingWidget& column, const char* p
                 // title bars of nested sections must lie fully inside.
                 EXPECT_LE(inner->y() + inner->titleHeight(), child->height())
                     << phase << ": "
-                    << inner->findChild<QLabel*>(QStringLiteral("label_title"))->text().toStdString()
+                    << inner->findChild<QLabel*>(QStringLiteral("label_title"))
+                           ->text()
+                           .toStdString()
                     << " is cut off";
             }
         }
@@ -84,7 +86,8 @@ void Shoot(ModuleParamSettingWidget& column, const DeviceParam& param, const cha
 void Click(MicroFoldWidget* section, const char* button)
 {
     ASSERT_NE(nullptr, section);
-    QTest::mouseClick(section->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    QTest::mouseClick(section->findChild<QPushButton*>(QString::fromLatin1(button)),
+                      Qt::LeftButton);
 }
 
 }  // namespace

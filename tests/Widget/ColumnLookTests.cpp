@@ -40,8 +40,8 @@ struct Look {
     const char* translation;  // empty: the source texts
 };
 
-const Look kLooks[] = {{"en", ""}, {"cn", ":/MainFrame/lanague_cn.qm"},
-                       {"jp", ":/MainFrame/lanague_jp.qm"}};
+const Look kLooks[] = {
+    {"en", ""}, {"cn", ":/MainFrame/lanague_cn.qm"}, {"jp", ":/MainFrame/lanague_jp.qm"}};
 
 class ColumnLookTest : public ColumnFixture,
                        public ::testing::WithParamInterface<std::tuple<uint32_t, int>> {
@@ -93,7 +93,8 @@ MicroFoldWidget* SectionTitled(QWidget* column, const char* source)
 void Click(MicroFoldWidget* section, const char* button)
 {
     ASSERT_NE(nullptr, section);
-    QTest::mouseClick(section->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    QTest::mouseClick(section->findChild<QPushButton*>(QString::fromLatin1(button)),
+                      Qt::LeftButton);
 }
 
 // Whether the widget and all its ancestors up to `top` are shown.
@@ -156,9 +157,8 @@ void ExpectReadable(QWidget* column, QWidget* contents, const std::string& phase
             EXPECT_LE(hint.width(), caption->width())
                 << phase << ": \"" << text.toStdString() << "\" is cut on the right";
             // A tick box's hint includes its tick's frame; its text needs a line.
-            const int needed = qobject_cast<QCheckBox*>(caption)
-                                   ? caption->fontMetrics().height()
-                                   : hint.height();
+            const int needed =
+                qobject_cast<QCheckBox*>(caption) ? caption->fontMetrics().height() : hint.height();
             EXPECT_LE(needed, caption->height())
                 << phase << ": \"" << text.toStdString() << "\" is cut in height";
             if (top) {
@@ -193,9 +193,9 @@ void ExpectSwitchesReachable(ModuleParamSettingWidget& column, const std::string
     auto* area = column.findChild<QScrollArea*>(QStringLiteral("scrollArea"));
     ASSERT_NE(nullptr, area);
     QWidget* viewport = area->viewport();
-    const int reach = viewport->width() + (area->horizontalScrollBar()->isVisible()
-                                               ? area->horizontalScrollBar()->maximum()
-                                               : 0);
+    const int reach =
+        viewport->width() +
+        (area->horizontalScrollBar()->isVisible() ? area->horizontalScrollBar()->maximum() : 0);
     for (QPushButton* button : column.findChildren<QPushButton*>(QStringLiteral("pBtn_switch"))) {
         if (!button->isVisible())
             continue;
@@ -289,11 +289,10 @@ TEST_P(ColumnLookTest, CaptionsFitAndSwitchesAreReachable)
     SaveSettingWidget::SetConfigurationDirForTests(QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DevicesAndLanguages, ColumnLookTest,
-    ::testing::Combine(::testing::Values(kType7, kType1, kType5, kTypeUnknown),
-                       ::testing::Values(0, 1, 2)),
-    [](const ::testing::TestParamInfo<std::tuple<uint32_t, int>>& info) {
-        return "Device" + std::to_string(std::get<0>(info.param)) + "_" +
-               kLooks[std::get<1>(info.param)].name;
-    });
+INSTANTIATE_TEST_SUITE_P(DevicesAndLanguages, ColumnLookTest,
+                         ::testing::Combine(::testing::Values(kType7, kType1, kType5, kTypeUnknown),
+                                            ::testing::Values(0, 1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<uint32_t, int>>& info) {
+                             return "Device" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    kLooks[std::get<1>(info.param)].name;
+                         });

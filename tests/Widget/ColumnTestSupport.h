@@ -69,15 +69,9 @@ public:
         case MSG_IR_STATE:
             messages << QStringLiteral("ir:%1").arg(*static_cast<bool*>(data) ? 1 : 0);
             break;
-        case MSG_RGBD_STARTING:
-            messages << QStringLiteral("rgbd");
-            break;
-        case MSG_PARAM_UPDATED:
-            messages << QStringLiteral("updated");
-            break;
-        default:
-            messages << QStringLiteral("msg:%1").arg(messageType);
-            break;
+        case MSG_RGBD_STARTING: messages << QStringLiteral("rgbd"); break;
+        case MSG_PARAM_UPDATED: messages << QStringLiteral("updated"); break;
+        default: messages << QStringLiteral("msg:%1").arg(messageType); break;
         }
     }
     QStringList messages;
@@ -90,28 +84,29 @@ public:
     BusLog()
     {
         using E = BroadcastEvent;
-        CGlobalBroadcast::ConnectListEvent(E::CUSTOM_EVENT_SHOW_GRAPH_LIST, this,
-                                           [this](QVariantList list) {
-            QStringList kinds;
-            for (int i = 3; i < list.size(); ++i)
-                kinds << QString::number(list[i].toInt());
-            // The count travels as an unsigned 64-bit number and matches the kinds listed.
-            const bool countOk = list.size() >= 3 &&
-                                 list[2].userType() == QMetaType::ULongLong &&
-                                 list[2].toULongLong() == static_cast<qulonglong>(kinds.size());
-            events << QStringLiteral("show %1 %2 %3%4")
-                          .arg(list.value(0).toInt())
-                          .arg(list.value(1).toString(), kinds.join(','),
-                               countOk ? QString() : QStringLiteral(" BADCOUNT"));
-        });
+        CGlobalBroadcast::ConnectListEvent(
+            E::CUSTOM_EVENT_SHOW_GRAPH_LIST, this, [this](QVariantList list) {
+                QStringList kinds;
+                for (int i = 3; i < list.size(); ++i)
+                    kinds << QString::number(list[i].toInt());
+                // The count travels as an unsigned 64-bit number and matches the kinds listed.
+                const bool countOk = list.size() >= 3 &&
+                                     list[2].userType() == QMetaType::ULongLong &&
+                                     list[2].toULongLong() == static_cast<qulonglong>(kinds.size());
+                events << QStringLiteral("show %1 %2 %3%4")
+                              .arg(list.value(0).toInt())
+                              .arg(list.value(1).toString(), kinds.join(','),
+                                   countOk ? QString() : QStringLiteral(" BADCOUNT"));
+            });
         CGlobalBroadcast::ConnectListEvent(E::CUSTOM_EVENT_CLOSE_GRAPH_LIST, this,
                                            [this](QVariantList list) {
-            events << QStringLiteral("close %1 %2").arg(list.value(0).toInt()).arg(list.value(1).toInt());
-        });
-        CGlobalBroadcast::ConnectVariantEvent(E::CUSTOM_EVENT_CLOSE_DEPTH_RGB, this,
-                                              [this](QVariant id) {
-            events << QStringLiteral("closeDepthRgb %1").arg(id.toInt());
-        });
+                                               events << QStringLiteral("close %1 %2")
+                                                             .arg(list.value(0).toInt())
+                                                             .arg(list.value(1).toInt());
+                                           });
+        CGlobalBroadcast::ConnectVariantEvent(
+            E::CUSTOM_EVENT_CLOSE_DEPTH_RGB, this,
+            [this](QVariant id) { events << QStringLiteral("closeDepthRgb %1").arg(id.toInt()); });
         CGlobalBroadcast::ConnectVoidEvent(E::CUSTOM_EVENT_REFRESH_PARAM, this,
                                            [this] { events << QStringLiteral("refresh"); });
         CGlobalBroadcast::ConnectVoidEvent(E::CUSTOM_EVENT_SAVE_DEVICE_ALL_PHOTO, this,

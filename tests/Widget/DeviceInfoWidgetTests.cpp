@@ -17,7 +17,7 @@ using namespace maintenance_test;
 
 namespace {
 
-constexpr uint32_t kNetworkCamera = control_test::kType5;   // 192.0.2.61
+constexpr uint32_t kNetworkCamera = control_test::kType5;  // 192.0.2.61
 
 uint32_t Ip(int a, int b, int c, int d)
 {
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         MaintenanceTest::SetUp();
-        SetApplicationVersion();   // as main does
+        SetApplicationVersion();  // as main does
         m_panel = std::make_unique<DeviceInfoWidget>();
         m_panel->show();
     }
@@ -43,7 +43,8 @@ protected:
     QLineEdit* Address() { return m_panel->findChild<QLineEdit*>(QStringLiteral("lineEdit")); }
     bool IpRowShown()
     {
-        return m_panel->findChild<QWidget*>(QStringLiteral("widget_ip"))->isVisibleTo(m_panel.get());
+        return m_panel->findChild<QWidget*>(QStringLiteral("widget_ip"))
+            ->isVisibleTo(m_panel.get());
     }
 
     std::unique_ptr<DeviceInfoWidget> m_panel;
@@ -78,11 +79,10 @@ TEST_F(DeviceInfoTest, FillShowsTheDeviceAndTheAddressOfNetworkCameras)
         const char* name;
         bool ipShown;
     };
-    const std::vector<Case> cases = {{0, "", false},       {1, "TR7 Dual", false},
-                                     {2, "TR7 Single", false}, {4, "TR5 Single", false},
-                                     {5, "TR5-X", true},   {6, "TR9", true},
-                                     {7, "TR9MAX", true},  {8, "", false},
-                                     {9, "Unknown", false}};
+    const std::vector<Case> cases = {
+        {0, "", false},           {1, "TR7 Dual", false}, {2, "TR7 Single", false},
+        {4, "TR5 Single", false}, {5, "TR5-X", true},     {6, "TR9", true},
+        {7, "TR9MAX", true},      {8, "", false},         {9, "Unknown", false}};
     Address()->setText(QStringLiteral("10.0.0.1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -115,7 +115,7 @@ TEST_F(DeviceInfoTest, LanguageChangeRetranslatesAndShowsTheStoredDeviceAgain)
     Address()->setText(QStringLiteral("1.2.3"));
     QTranslator translator;
     ASSERT_TRUE(translator.load(QStringLiteral(":/MainFrame/lanague_cn.qm")));
-    QCoreApplication::installTranslator(&translator);   // sends the language change
+    QCoreApplication::installTranslator(&translator);  // sends the language change
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(QStringLiteral("产品名称："), Text("label_pro_name"));
     EXPECT_EQ(QStringLiteral("192.0.2.9"), Address()->text());
@@ -130,11 +130,12 @@ TEST_F(DeviceInfoTest, OnlyCompleteAddressesAreSentInBaseTen)
 {
     Open(kNetworkCamera);
     g_nCurrentDeviceId = static_cast<int>(kNetworkCamera);
-    m_panel->SetDeviceInfo(5, QStringLiteral("SIMTR5X0001"), QStringLiteral("HW"), Ip(192, 0, 2, 61));
+    m_panel->SetDeviceInfo(5, QStringLiteral("SIMTR5X0001"), QStringLiteral("HW"),
+                           Ip(192, 0, 2, 61));
     struct Case {
         const char* typed;
-        const char* field;     // the text the validator let through
-        long long sent;        // the address sent, -1 for none
+        const char* field;  // the text the validator let through
+        long long sent;     // the address sent, -1 for none
         const char* message;
     };
     const std::vector<Case> cases = {
@@ -146,7 +147,7 @@ TEST_F(DeviceInfoTest, OnlyCompleteAddressesAreSentInBaseTen)
         {"256.1.1.1", "25.1.1.1", Ip(25, 1, 1, 1), "Change IP Success"},
         {"1.2.3.4.5", "1.2.3.45", Ip(1, 2, 3, 45), "Change IP Success"},
         {"1a..2.3.4", "1.2.3.4", Ip(1, 2, 3, 4), "Change IP Success"},
-        {"127.0.0.1", "127.0.0.1", Ip(127, 0, 0, 1), "Change IP Failed"},   // refused by the camera
+        {"127.0.0.1", "127.0.0.1", Ip(127, 0, 0, 1), "Change IP Failed"},  // refused by the camera
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -166,7 +167,8 @@ TEST_F(DeviceInfoTest, OnlyCompleteAddressesAreSentInBaseTen)
         EXPECT_EQ(std::vector<QString>{QString::fromLatin1(c.message)}, Messages());
     }
     // A success leaves what the panel shows and stores as it was.
-    m_panel->SetDeviceInfo(5, QStringLiteral("SIMTR5X0001"), QStringLiteral("HW"), Ip(192, 0, 2, 61));
+    m_panel->SetDeviceInfo(5, QStringLiteral("SIMTR5X0001"), QStringLiteral("HW"),
+                           Ip(192, 0, 2, 61));
     EXPECT_EQ(QStringLiteral("192.0.2.61"), Address()->text());
 }
 
@@ -178,7 +180,8 @@ TEST_F(DeviceInfoTest, UsbCameraRefusesAnAddress)
     EXPECT_FALSE(IpRowShown());
     // Were the button reached anyway, the camera would refuse and the user be told.
     Address()->setText(QStringLiteral("192.168.1.2"));
-    QTest::mouseClick(m_panel->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QTest::mouseClick(m_panel->findChild<QPushButton*>(QStringLiteral("pushButton")),
+                      Qt::LeftButton);
     EXPECT_EQ(std::vector<QString>{QStringLiteral("Change IP Failed")}, Messages());
 }
 

@@ -23,13 +23,13 @@ QString FrameStyle(QWidget* card)
     return card->findChild<QFrame*>(QStringLiteral("frame"))->styleSheet();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MainWindowTest, ListStaysEmptyUntilRefreshIsPressed)
 {
     UseDevices(FourCameras());
     Window();
-    QTest::qWait(600);   // the settings column's timer has run
+    QTest::qWait(600);  // the settings column's timer has run
     EXPECT_TRUE(Cards().empty());
     EXPECT_TRUE(CallsOf({"FindDevice", "OpenDevice"}).empty());
     EXPECT_EQ(-1, g_nCurrentDeviceId);
@@ -56,8 +56,8 @@ TEST_F(MainWindowTest, RefreshBuildsOneCardPerCameraInDiscoveryOrder)
         // Discovery is done; the open-all task runs behind the animation.
         EXPECT_TRUE(Find<QLabel>("label_loading")->isVisible());
         EXPECT_FALSE(Find<QComboBox>("comboBox")->isEnabled()) << "language locked meanwhile";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); },
-                                    20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, 20000));
         EXPECT_TRUE(Find<QComboBox>("comboBox")->isEnabled());
 
         const auto cards = Cards();
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, FirmwareUploadBlocksRefreshAndKeepsItsCardAlive)
 {
     UseDevices(FourCameras());
     Refresh();
-    QPointer<MicroDeviceCardWidget> card = Cards()[1];   // 102, a network camera
+    QPointer<MicroDeviceCardWidget> card = Cards()[1];  // 102, a network camera
     QTest::mouseClick(card->findChild<QPushButton*>("pBtn_update_firmware"), Qt::LeftButton);
     EXPECT_EQ(102, g_nFirmwareDeviceId);
     auto* dialog = card->findChild<FirmwareUpdateDialog*>();
@@ -265,7 +265,8 @@ TEST_F(MainWindowTest, FirmwareUploadBlocksRefreshAndKeepsItsCardAlive)
     m_dialogs.answers.push_back({false, path});
     QTest::mouseClick(dialog->findChild<QPushButton*>("pBtn_select"), Qt::LeftButton);
     dialog->findChild<QLineEdit*>("lineEdit_md5")
-        ->setText(QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex()));
+        ->setText(
+            QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex()));
     QTest::mouseClick(dialog->findChild<QPushButton*>("pBtn_confirm"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, 20000));
     m_dialogs.requests.clear();
@@ -297,7 +298,8 @@ TEST_F(MainWindowTest, SecondPressBeforeTheCardsAreBuiltIsRefused)
     QTest::mouseClick(Find<QPushButton>("pBtn_refresh_device"), Qt::LeftButton);
     ASSERT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ(QStringLiteral("Refreshing device list, please wait"), m_dialogs.requests[0].text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, 20000));
     Settle();
     EXPECT_EQ(4u, Cards().size());
     EXPECT_EQ(4, Window()->findChildren<MicroDeviceCardWidget*>().size());

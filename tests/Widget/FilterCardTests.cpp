@@ -22,9 +22,10 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        OpenCurrent(kType1);   // camera chain 2, 1, 3, 4, 8
+        OpenCurrent(kType1);  // camera chain 2, 1, 3, 4, 8
         m_cards = std::make_unique<FilterCardAddWidget>(nullptr);
-        m_cards->SetFilterList({{"MEDIAN", FILTER_MEDIAN}, {"EDGE", FILTER_EDGE}, {"SPECKLE", FILTER_SPECKLE}});
+        m_cards->SetFilterList(
+            {{"MEDIAN", FILTER_MEDIAN}, {"EDGE", FILTER_EDGE}, {"SPECKLE", FILTER_SPECKLE}});
         m_cards->show();
     }
     void TearDown() override
@@ -36,7 +37,8 @@ protected:
     void Add(int comboIndex)
     {
         m_cards->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(comboIndex);
-        QTest::mouseClick(m_cards->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+        QTest::mouseClick(m_cards->findChild<QPushButton*>(QStringLiteral("pushButton")),
+                          Qt::LeftButton);
     }
     // The cards a user sees once the event loop has shown what the layout placed.
     std::vector<MicroParamCard*> Cards()
@@ -46,8 +48,9 @@ protected:
         for (MicroParamCard* card : m_cards->findChildren<MicroParamCard*>())
             if (card->isVisible())
                 out.push_back(card);
-        std::sort(out.begin(), out.end(),
-                  [](MicroParamCard* a, MicroParamCard* b) { return a->GetIndex() < b->GetIndex(); });
+        std::sort(out.begin(), out.end(), [](MicroParamCard* a, MicroParamCard* b) {
+            return a->GetIndex() < b->GetIndex();
+        });
         return out;
     }
 
@@ -61,11 +64,12 @@ TEST_F(FilterCardTest, CardsAddFiltersAndGrowARowAtATime)
     Add(0);
     Add(1);
     EXPECT_EQ(0, rows.count());
-    Add(2);   // the third card starts a second row
+    Add(2);  // the third card starts a second row
     ASSERT_EQ(1, rows.count());
     EXPECT_EQ(30, rows[0][0].toInt());
     EXPECT_EQ(height + 30, m_cards->height());
-    EXPECT_EQ(Lines({"AddFilter 257 1", "AddFilter 257 3", "AddFilter 257 4"}), CallsOf({"AddFilter"}));
+    EXPECT_EQ(Lines({"AddFilter 257 1", "AddFilter 257 3", "AddFilter 257 4"}),
+              CallsOf({"AddFilter"}));
     const std::vector<MicroParamCard*> cards = Cards();
     ASSERT_EQ(3u, cards.size());
     EXPECT_EQ(FILTER_SPECKLE, cards[2]->GetType());
@@ -95,7 +99,8 @@ TEST_F(FilterCardTest, ClosingACardDeletesItsFilterAndRenumbers)
     QSignalSpy rows(m_cards.get(), &FilterCardAddWidget::sig_filter_list_widget_height_changed);
     const int height = m_cards->height();
     HVSim_ClearCallLog();
-    QTest::mouseClick(Cards()[1]->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QTest::mouseClick(Cards()[1]->findChild<QPushButton*>(QStringLiteral("pushButton")),
+                      Qt::LeftButton);
     EXPECT_EQ(Lines({"DeleteFilter 257 1"}), CallsOf({"DeleteFilter"}));
     std::vector<MicroParamCard*> cards = Cards();
     ASSERT_EQ(2u, cards.size());
@@ -108,15 +113,18 @@ TEST_F(FilterCardTest, ClosingACardDeletesItsFilterAndRenumbers)
 
     // A refused deletion keeps the card where it is.
     HVSim_FailNext("DeleteFilter", kType1, 1, 1);
-    QTest::mouseClick(cards[1]->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QTest::mouseClick(cards[1]->findChild<QPushButton*>(QStringLiteral("pushButton")),
+                      Qt::LeftButton);
     QTest::qWait(0);
     EXPECT_EQ(2u, Cards().size());
     ASSERT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ("Set Filter Failed!", m_dialogs.requests[0].text);
 
     // Closing down to one card keeps one row.
-    QTest::mouseClick(Cards()[1]->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
-    QTest::mouseClick(Cards()[0]->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QTest::mouseClick(Cards()[1]->findChild<QPushButton*>(QStringLiteral("pushButton")),
+                      Qt::LeftButton);
+    QTest::mouseClick(Cards()[0]->findChild<QPushButton*>(QStringLiteral("pushButton")),
+                      Qt::LeftButton);
     EXPECT_EQ(0, m_cards->CardCount());
     EXPECT_EQ(1, rows.count());
     DeviceParam chain;
@@ -158,19 +166,20 @@ TEST_F(FilterEditorTest, ChoosingATypeLoadsItsRangesAndValuesSilently)
     auto* combo = editor.findChild<QComboBox*>(QStringLiteral("comboBox_filterType"));
     auto* first = editor.findChild<QSpinBox*>(QStringLiteral("spinBox_param1"));
     auto* second = editor.findChild<QSpinBox*>(QStringLiteral("spinBox_param2"));
-    ASSERT_EQ(5, combo->count());   // 1, 2, 3, 4, 8
+    ASSERT_EQ(5, combo->count());  // 1, 2, 3, 4, 8
     EXPECT_EQ("MEDIAN", combo->currentText());
     EXPECT_EQ(3, first->value());
     EXPECT_TRUE(second->isEnabled());
 
-    combo->setCurrentIndex(2);   // EDGE: one parameter
+    combo->setCurrentIndex(2);  // EDGE: one parameter
     EXPECT_EQ(150, first->value());
     EXPECT_FALSE(second->isEnabled());
     EXPECT_EQ(0, second->value());
-    EXPECT_TRUE(editor.findChild<QLabel*>(QStringLiteral("label_3"))->styleSheet().contains("grey"));
+    EXPECT_TRUE(
+        editor.findChild<QLabel*>(QStringLiteral("label_3"))->styleSheet().contains("grey"));
     EXPECT_TRUE(CallsOf({"SetFilterParam"}).empty());
 
-    first->setValue(150);   // the stored value: nothing sent
+    first->setValue(150);  // the stored value: nothing sent
     EXPECT_TRUE(CallsOf({"SetFilterParam"}).empty());
     first->setValue(160);
     EXPECT_EQ(Lines({"SetFilterParam 257 3 1 160"}), CallsOf({"SetFilterParam"}));
@@ -186,7 +195,7 @@ TEST_F(FilterEditorTest, MedianWindowSkipsFour)
     FilterParamValueSetting editor(nullptr);
     editor.SetFilterParamList(MakeFilterParamInfoList(p.mapFilterParams));
     auto* first = editor.findChild<QSpinBox*>(QStringLiteral("spinBox_param1"));
-    first->stepUp();   // 3 -> 4 -> back to 3: nothing new to send
+    first->stepUp();  // 3 -> 4 -> back to 3: nothing new to send
     EXPECT_EQ(3, first->value());
     EXPECT_TRUE(CallsOf({"SetFilterParam"}).empty());
     first->setValue(5);

@@ -32,7 +32,7 @@ std::vector<unsigned int> Unsigned(const std::vector<int>& list)
     return std::vector<unsigned int>(list.begin(), list.end());
 }
 
-} // namespace
+}  // namespace
 
 class FilterPanelTest : public PanelTest {
 protected:
@@ -62,7 +62,7 @@ TEST_F(FilterPanelTest, RefillChecksTheRowsOfTheDeviceChain)
     const DeviceParam p = OpenCurrent(kType1);
     ASSERT_EQ((std::vector<int>{2, 1, 3, 4, 8}), p.vecFilterList);
     FilterSettingWidget panel(nullptr);
-    panel.SetDeviceFilterList({2, 8, 1, 6});   // 6 has no row: neither shown nor kept
+    panel.SetDeviceFilterList({2, 8, 1, 6});  // 6 has no row: neither shown nor kept
     EXPECT_TRUE(Child<QCheckBox>(&panel, "checkBox_amplititud")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&panel, "checkBox_time")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(&panel, "checkBox_median")->isChecked());
@@ -100,7 +100,7 @@ TEST_F(FilterPanelTest, RefusedAddOrDeleteRestoresTheBoxAndKeepsTheChainTrue)
     QCheckBox* time = Child<QCheckBox>(panel.get(), "checkBox_time");
     QCheckBox* median = Child<QCheckBox>(panel.get(), "checkBox_median");
 
-    QTest::mouseClick(edge, Qt::LeftButton);   // chain 2, 1, 4, 8
+    QTest::mouseClick(edge, Qt::LeftButton);  // chain 2, 1, 4, 8
     ASSERT_EQ((std::vector<int>{2, 1, 4, 8}), CameraChain(kType1));
 
     // A refused addition: the box is unchecked again and the chain gets no phantom entry.
@@ -121,9 +121,9 @@ TEST_F(FilterPanelTest, RefusedAddOrDeleteRestoresTheBoxAndKeepsTheChainTrue)
 
     // The positions sent next are still the camera's.
     HVSim_ClearCallLog();
-    QTest::mouseClick(edge, Qt::LeftButton);    // appended: 2, 1, 4, 8, 3
-    QTest::mouseClick(time, Qt::LeftButton);    // 8 is at 3
-    QTest::mouseClick(edge, Qt::LeftButton);    // 3 is now at 3
+    QTest::mouseClick(edge, Qt::LeftButton);  // appended: 2, 1, 4, 8, 3
+    QTest::mouseClick(time, Qt::LeftButton);  // 8 is at 3
+    QTest::mouseClick(edge, Qt::LeftButton);  // 3 is now at 3
     EXPECT_EQ(Lines({"AddFilter 257 3", "DeleteFilter 257 3", "DeleteFilter 257 3"}),
               CallsOf({"AddFilter", "DeleteFilter"}));
     EXPECT_EQ((std::vector<int>{2, 1, 4}), CameraChain(kType1));
@@ -136,7 +136,7 @@ TEST_F(FilterPanelTest, UncheckingARowOutsideTheChainCallsNothing)
     FilterSettingWidget panel(nullptr);
     panel.SetDeviceFilterList({2});
     QCheckBox* median = Child<QCheckBox>(&panel, "checkBox_median");
-    median->setChecked(true);   // not through a click: the chain does not know it
+    median->setChecked(true);  // not through a click: the chain does not know it
     HVSim_ClearCallLog();
     QTest::mouseClick(median, Qt::LeftButton);
     EXPECT_TRUE(CallsOf({"AddFilter", "DeleteFilter"}).empty());
@@ -151,17 +151,16 @@ TEST_F(FilterPanelTest, FilterSwitchShowsTheRowsAndReportsARefusal)
     QCheckBox* filter = Child<QCheckBox>(panel.get(), "check_fillter");
     QFrame* frame = Child<QFrame>(panel.get(), "frame");
     ASSERT_TRUE(filter->isChecked());
-    std::vector<std::pair<int, size_t>> heights;   // (height, SetFilter calls made before it)
-    QObject::connect(panel.get(), &FilterSettingWidget::sig_change_height, [&](int h) {
-        heights.emplace_back(h, CallsOf({"SetFilter"}).size());
-    });
+    std::vector<std::pair<int, size_t>> heights;  // (height, SetFilter calls made before it)
+    QObject::connect(panel.get(), &FilterSettingWidget::sig_change_height,
+                     [&](int h) { heights.emplace_back(h, CallsOf({"SetFilter"}).size()); });
 
-    QTest::mouseClick(filter, Qt::LeftButton);   // off
+    QTest::mouseClick(filter, Qt::LeftButton);  // off
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(Lines({"SetFilter 257 0"}), CallsOf({"SetFilter"}));
 
     HVSim_FailNext("SetFilter", kType1, 1, 1);
-    QTest::mouseClick(filter, Qt::LeftButton);   // on, refused
+    QTest::mouseClick(filter, Qt::LeftButton);  // on, refused
     EXPECT_TRUE(filter->isChecked());
     EXPECT_TRUE(frame->isVisible());
     ASSERT_EQ(1u, m_dialogs.requests.size());
@@ -182,7 +181,7 @@ TEST_F(FilterPanelTest, RefillSetsSwitchesWithoutSignalsOrCalls)
     EXPECT_TRUE(Child<QCheckBox>(&panel, "check_mirror_hor")->isChecked());
     panel.SetFilterState(true, false, false);
     EXPECT_TRUE(Child<QFrame>(&panel, "frame")->isVisible());
-    EXPECT_EQ(0, heights.count());   // the column sizes the panel itself
+    EXPECT_EQ(0, heights.count());  // the column sizes the panel itself
     EXPECT_TRUE(HVSim_CallLog().empty());
 }
 
@@ -249,7 +248,8 @@ TEST_F(FilterPanelTest, HardwareModeRowFollowsTheDevice)
         panel.SetFilterState(true, false, false);
         EXPECT_EQ(c.shown, Child<QCheckBox>(&panel, "check_hardware_filter")->isVisible());
         EXPECT_EQ(c.shown, Child<QLabel>(&panel, "label_tip_hardware_mode")->isVisible());
-        EXPECT_EQ(p.bHardwareFilterMode, Child<QCheckBox>(&panel, "check_hardware_filter")->isChecked());
+        EXPECT_EQ(p.bHardwareFilterMode,
+                  Child<QCheckBox>(&panel, "check_hardware_filter")->isChecked());
         EXPECT_TRUE(CallsOf({"SetHardWareFilterMode"}).empty());
     }
 }
@@ -264,9 +264,9 @@ TEST_F(FilterPanelTest, ParameterValuesAreSentWithTheWholeRow)
     EXPECT_EQ(5, median1->maximum());
     EXPECT_EQ(3, median1->value());
     EXPECT_EQ(100, speckle2->value());
-    EXPECT_TRUE(CallsOf({"SetFilterParam"}).empty());   // filling sends nothing
+    EXPECT_TRUE(CallsOf({"SetFilterParam"}).empty());  // filling sends nothing
 
-    median1->setValue(4);   // a window of 4 falls back to 3
+    median1->setValue(4);  // a window of 4 falls back to 3
     EXPECT_EQ(3, median1->value());
     const std::vector<std::string> sent = CallsOf({"SetFilterParam"});
     ASSERT_FALSE(sent.empty());
@@ -284,7 +284,7 @@ TEST_F(FilterPanelTest, UnreadableDeviceLeavesTheRowsAsTheyAre)
 {
     const DeviceParam p = OpenCurrent(kType1);
     auto panel = MakeFilled(p);
-    g_nCurrentDeviceId = 999;   // no record
+    g_nCurrentDeviceId = 999;  // no record
     std::vector<FilterParamInfo> other = MakeFilterParamInfoList({{FILTER_TIME, {9.f}}});
     panel->SetFilterParamInfo(other);
     panel->SetDeviceFilterList({2});
@@ -295,13 +295,14 @@ TEST_F(FilterPanelTest, UnreadableDeviceLeavesTheRowsAsTheyAre)
 
 TEST_F(FilterPanelTest, TooltipsAndAmplitudeRowAcrossALanguageChange)
 {
-    const DeviceParam p = OpenCurrent(kType7);   // IR filter (11)
+    const DeviceParam p = OpenCurrent(kType7);  // IR filter (11)
     auto panel = MakeFilled(p);
     panel->SetAmplitudeFilterType(FILTER_IR);
     QLabel* name = Child<QLabel>(panel.get(), "label_5");
     EXPECT_EQ("IR", name->text());
     EXPECT_EQ("Param1:3-5Param2:0-5", Child<QLabel>(panel.get(), "label_median")->toolTip());
-    EXPECT_EQ("Param1:24-200 Param2:40-200", Child<QLabel>(panel.get(), "label_speckle")->toolTip());
+    EXPECT_EQ("Param1:24-200 Param2:40-200",
+              Child<QLabel>(panel.get(), "label_speckle")->toolTip());
     EXPECT_EQ("Param:40-200", Child<QLabel>(panel.get(), "label_amplitude")->toolTip());
 
     SendLanguageChange(panel.get());
@@ -309,10 +310,10 @@ TEST_F(FilterPanelTest, TooltipsAndAmplitudeRowAcrossALanguageChange)
     EXPECT_EQ("Param1:24-200Param2:40-200", Child<QLabel>(panel.get(), "label_speckle")->toolTip());
     EXPECT_EQ("Param:20-200", Child<QLabel>(panel.get(), "label_edge")->toolTip());
 
-    panel->SetAmplitudeFilterType(5);   // no such row type
+    panel->SetAmplitudeFilterType(5);  // no such row type
     EXPECT_EQ("IR", name->text());
     QTest::mouseClick(Child<QCheckBox>(panel.get(), "checkBox_amplititud"), Qt::LeftButton);
-    EXPECT_TRUE(CallsOf({"AddFilter", "DeleteFilter"}).empty());   // the row is fixed
+    EXPECT_TRUE(CallsOf({"AddFilter", "DeleteFilter"}).empty());  // the row is fixed
 }
 
 TEST_F(FilterPanelTest, UndistortionBoxesTakeTheirEnabledStyle)
@@ -346,9 +347,9 @@ TEST(FilterParamInfoListTest, ValuesAreTruncatedAndMissingOrHostileValuesAreSafe
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<FilterParamInfo> list = MakeFilterParamInfoList({
-        {FILTER_MEDIAN, {4.9f}},          // second value missing: the range minimum
+        {FILTER_MEDIAN, {4.9f}},  // second value missing: the range minimum
         {FILTER_AMPLITUDE, {-0.5f}},
-        {5, {1.f}},                       // not listed
+        {5, {1.f}},  // not listed
         {FILTER_SPECKLE, {nan, 1e30f}},
         {FILTER_IR, {-inf}},
     });
@@ -384,7 +385,8 @@ TEST(SettingPanelTranslationTest, PanelsSwitchLanguageAndBack)
         const char* resolution;
         const char* frame;
     } cases[] = {
-        {":/MainFrame/lanague_cn.qm", "\u5782\u76f4\u7ffb\u8f6c", "\u5206\u8fa8\u7387\uff1a", "\u5e27\u6570\uff1a"},
+        {":/MainFrame/lanague_cn.qm", "\u5782\u76f4\u7ffb\u8f6c", "\u5206\u8fa8\u7387\uff1a",
+         "\u5e27\u6570\uff1a"},
         {":/MainFrame/lanague_jp.qm", "\u4e0a\u4e0b\u53cd\u8ee2", "\u89e3\u50cf\u5ea6\uff1a",
          "\u679a\u6570\uff1a"},
         {":/MainFrame/lanague_en.qm", "Veritcal Flip", "Resolution:", "Frame:"},
@@ -393,10 +395,12 @@ TEST(SettingPanelTranslationTest, PanelsSwitchLanguageAndBack)
         SCOPED_TRACE(c.file);
         QTranslator translator;
         ASSERT_TRUE(translator.load(QString::fromLatin1(c.file)));
-        QCoreApplication::installTranslator(&translator);   // posts LanguageChange to every widget
+        QCoreApplication::installTranslator(&translator);  // posts LanguageChange to every widget
         QCoreApplication::processEvents();
-        EXPECT_EQ(QString::fromUtf8(c.flip), filter.findChild<QCheckBox*>("check_flip_ver")->text());
-        EXPECT_EQ(QString::fromUtf8(c.resolution), parameter.findChild<QLabel*>("label_resolution")->text());
+        EXPECT_EQ(QString::fromUtf8(c.flip),
+                  filter.findChild<QCheckBox*>("check_flip_ver")->text());
+        EXPECT_EQ(QString::fromUtf8(c.resolution),
+                  parameter.findChild<QLabel*>("label_resolution")->text());
         EXPECT_EQ(QString::fromUtf8(c.frame), save.findChild<QLabel*>("label_frame")->text());
         EXPECT_EQ("IR", filter.findChild<QLabel*>("label_5")->text());
         QCoreApplication::removeTranslator(&translator);

@@ -19,12 +19,12 @@ using namespace maintenance_test;
 
 namespace {
 
-constexpr uint32_t kTarget = control_test::kType7;   // a network camera, type 7
+constexpr uint32_t kTarget = control_test::kType7;  // a network camera, type 7
 constexpr uint32_t kOther = control_test::kType5;
 
-const char* const kFirmwareCalls[] = {"UpdateFirmwareFileCount", "UpdateFirmwareFileInfo",
-                                      "UpdateFirmwareFile", "UpdateFirmwareFileSingleCompleted",
-                                      "UpdateFirmwareFileExecute", "CloseDevice"};
+const char* const kFirmwareCalls[] = {
+    "UpdateFirmwareFileCount",           "UpdateFirmwareFileInfo",    "UpdateFirmwareFile",
+    "UpdateFirmwareFileSingleCompleted", "UpdateFirmwareFileExecute", "CloseDevice"};
 
 std::vector<std::string> FirmwareCalls()
 {
@@ -40,9 +40,9 @@ std::string Line(const char* function, uint32_t id, const std::string& rest = {}
 // The successful sequence for an image of `size` bytes.
 std::vector<std::string> FullSequence(uint32_t id, qint64 size)
 {
-    std::vector<std::string> lines = {Line("UpdateFirmwareFileCount", id, "1"),
-                                      Line("UpdateFirmwareFileInfo", id,
-                                           "0 " + std::to_string(size) + " update.img")};
+    std::vector<std::string> lines = {
+        Line("UpdateFirmwareFileCount", id, "1"),
+        Line("UpdateFirmwareFileInfo", id, "0 " + std::to_string(size) + " update.img")};
     for (const std::string& chunk : ChunkLines("UpdateFirmwareFile", id, size))
         lines.push_back(chunk);
     lines.push_back(Line("UpdateFirmwareFileSingleCompleted", id));
@@ -57,12 +57,12 @@ protected:
     {
         MaintenanceTest::SetUp();
         Open(kTarget);
-        m_card = std::make_unique<QWidget>();   // stands in for the device card
+        m_card = std::make_unique<QWidget>();  // stands in for the device card
         g_nFirmwareDeviceId = static_cast<int>(kTarget);
         m_dialog = new FirmwareUpdateDialog(m_card.get());
         m_dialog->show();
         QObject::connect(m_dialog, &FirmwareUpdateDialog::sig_cur_progress,
-                [this](int value) { m_progress.push_back(value); });
+                         [this](int value) { m_progress.push_back(value); });
     }
 
     template <class T>
@@ -133,12 +133,12 @@ TEST_F(FirmwareDialogTest, ImagesAreSentInChunksWithProgressThenExecutedAndTheDe
                                      {2500000, {1000000, 2000000, 2500000}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        if (!m_dialog) {   // the previous case closed its device and the dialog went
+        if (!m_dialog) {  // the previous case closed its device and the dialog went
             Open(kTarget);
             m_dialog = new FirmwareUpdateDialog(m_card.get());
             m_dialog->show();
             QObject::connect(m_dialog, &FirmwareUpdateDialog::sig_cur_progress,
-                    [this](int value) { m_progress.push_back(value); });
+                             [this](int value) { m_progress.push_back(value); });
         }
         m_progress.clear();
         m_dialogs.requests.clear();
@@ -174,7 +174,8 @@ TEST_F(FirmwareDialogTest, ChecksThatFailSendNothing)
     const std::vector<Case> cases = {
         {"no code", path, QString(), QStringLiteral("Please input MD5 code!")},
         {"wrong code", path, Md5Hex(image.left(1499)), QStringLiteral("MD5 verification failed!")},
-        {"blank after the code", path, Md5Hex(image) + " ", QStringLiteral("MD5 verification failed!")},
+        {"blank after the code", path, Md5Hex(image) + " ",
+         QStringLiteral("MD5 verification failed!")},
         {"file gone before Confirm", missing, Md5Hex(QByteArray()),
          QStringLiteral("MD5 verification failed!")},
         {"empty image", WriteFile(QStringLiteral("empty.img"), QByteArray()), Md5Hex(QByteArray()),
@@ -203,7 +204,7 @@ TEST_F(FirmwareDialogTest, RefusedStepsStopWithTheFailureAndKeepTheDeviceOpen)
     std::vector<std::string> full = FullSequence(kTarget, size);
     struct Case {
         const char* function;
-        size_t callsMade;   // lines of the full sequence that happen
+        size_t callsMade;  // lines of the full sequence that happen
     };
     const std::vector<Case> cases = {{"UpdateFirmwareFileCount", 1},
                                      {"UpdateFirmwareFileInfo", 2},
@@ -232,7 +233,7 @@ TEST_F(FirmwareDialogTest, RefusedChunksAreResentAtOnceAndEachAcceptedChunkReset
     const qint64 size = 2500000;
     const QByteArray image = ImageBytes(size);
     HVSim_FailChunk("UpdateFirmwareFile", kTarget, 0, 4, HV_STATUS_GENERAL);
-    HVSim_FailChunk("UpdateFirmwareFile", kTarget, 2000000, 4, HV_STATUS_GENERAL);   // the last
+    HVSim_FailChunk("UpdateFirmwareFile", kTarget, 2000000, 4, HV_STATUS_GENERAL);  // the last
     Confirm(WriteFile(QStringLiteral("fw.img"), image), Md5Hex(image));
     WaitIdle();
 
@@ -256,7 +257,7 @@ TEST_F(FirmwareDialogTest, FiveRefusalsOfOneChunkGiveUpWithoutCompletingOrClosin
     WaitIdle();
 
     std::vector<std::string> expected = FullSequence(kTarget, size);
-    expected.resize(4);                                  // Count, Info, chunk 0, chunk 1
+    expected.resize(4);                                   // Count, Info, chunk 0, chunk 1
     expected.insert(expected.end(), 4, expected.back());  // chunk 1 five times in all
     EXPECT_EQ(expected, FirmwareCalls());
     EXPECT_EQ(std::vector<int>{1000000}, m_progress);
@@ -300,14 +301,14 @@ TEST_F(FirmwareDialogTest, CardDestroyedMidUploadLeavesTheWorkerToFinishAlone)
     HVSim_HoldCalls("UpdateFirmwareFile", true);
     Confirm(WriteFile(QStringLiteral("fw.img"), image), Md5Hex(image));
     ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, 20000));
-    m_card.reset();   // the device list removed the card, and the dialog with it
+    m_card.reset();  // the device list removed the card, and the dialog with it
     EXPECT_TRUE(m_dialog.isNull());
     HVSim_HoldCalls("UpdateFirmwareFile", false);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
 
     std::vector<std::string> expected = FullSequence(kTarget, size);
-    expected.resize(expected.size() - 3);   // nobody is left to complete the update
+    expected.resize(expected.size() - 3);  // nobody is left to complete the update
     EXPECT_EQ(expected, FirmwareCalls());
 }
 
@@ -316,7 +317,7 @@ TEST_F(FirmwareDialogTest, CardDestroyedDuringTheCheckSendsNothing)
     const QString path = m_dir.filePath(QStringLiteral("large.img"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(64 * 1000000));   // sparse: hashing it takes a while
+    ASSERT_TRUE(file.resize(64 * 1000000));  // sparse: hashing it takes a while
     file.close();
     Confirm(path, QStringLiteral("0123456789abcdef0123456789abcdef"));
     EXPECT_TRUE(m_dialog->IsBusy());
@@ -333,7 +334,7 @@ TEST(FirmwareDigestTest, FileDigestIsRawAndTextDigestIsLowerHex)
     const QString path = dir.filePath(QStringLiteral("abc.img"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray bytes = ImageBytes(20000);   // more than two hash blocks
+    const QByteArray bytes = ImageBytes(20000);  // more than two hash blocks
     file.write(bytes);
     file.close();
     EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Md5),

@@ -34,7 +34,7 @@ using control_test::MakeDevice;
 // Four network and USB cameras of distinct types, in discovery order.
 inline std::vector<HvSimDeviceDesc> FourCameras()
 {
-    return {MakeDevice(101, 1), MakeDevice(102, 5, 0x6401A8C0u),   // 192.168.1.100
+    return {MakeDevice(101, 1), MakeDevice(102, 5, 0x6401A8C0u),  // 192.168.1.100
             MakeDevice(103, 6, 0x6501A8C0u), MakeDevice(104, 7, 0x6601A8C0u)};
 }
 
@@ -102,7 +102,8 @@ protected:
             if (card->isVisible())
                 cards.push_back(card);
         }
-        std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        std::sort(cards.begin(), cards.end(),
+                  [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
         return cards;
     }
 
@@ -116,8 +117,8 @@ protected:
     void Refresh()
     {
         QTest::mouseClick(Find<QPushButton>("pBtn_refresh_device"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); },
-                                    20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, 20000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -142,4 +143,4 @@ protected:
     std::unique_ptr<MainFrame> m_window;
 };
 
-} // namespace window_test
+}  // namespace window_test

@@ -5,10 +5,10 @@
 #include "Configuration.h"
 
 #include <QCloseEvent>
-#include <QTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 using namespace window_test;
@@ -85,8 +85,8 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheWindowAndBack)
         {1, QStringLiteral("刷新设备列表"), QStringLiteral("设备列表"), QStringLiteral("时间同步"),
          QStringLiteral("当前语言"), QStringLiteral("TR7 Dual"), QStringLiteral("分辨率:")},
         {2, QStringLiteral("デバイス一覧を更新"), QStringLiteral("デバイス一覧"),
-         QStringLiteral("時刻同期"), QStringLiteral("現在の言語"), QStringLiteral("Twinlens BSC Dual"),
-         QString()},
+         QStringLiteral("時刻同期"), QStringLiteral("現在の言語"),
+         QStringLiteral("Twinlens BSC Dual"), QString()},
         {0, QStringLiteral("RefreshDeviceList"), QStringLiteral("DeviceList"),
          QStringLiteral("SyncTime"), QStringLiteral("CurrentLanguage"), QStringLiteral("TR7 Dual"),
          QStringLiteral("Resolution:")},
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheWindowAndBack)
 TEST_F(MainWindowTest, LanguageIndexOutsideTheTableInstallsAnEmptyTranslator)
 {
     auto* panel = Window()->findChild<ControlBar*>();
-    emit panel->sig_change_language(1);   // the settings column re-sends the index
+    emit panel->sig_change_language(1);  // the settings column re-sends the index
     EXPECT_EQ(1, g_languageIndex);
     EXPECT_EQ(QStringLiteral("时间同步"), Find<QLabel>("label_2")->text());
     QTranslator* first = g_translator;
@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, SecondClickDuringTheSwitchPauseDoesNothing)
     bool enabledDuringPause = true;
     QTimer::singleShot(0, button, [&] {
         enabledDuringPause = button->isEnabled();
-        QTest::mouseClick(button, Qt::LeftButton);   // handled inside the first click's pause
+        QTest::mouseClick(button, Qt::LeftButton);  // handled inside the first click's pause
     });
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(enabledDuringPause);
@@ -161,9 +161,9 @@ TEST_F(MainWindowTest, TimeSyncFailuresLeaveTheSwitchAsItWas)
 {
     struct Case {
         const char* failing;
-        bool fromOn;             // the switch was on before the failing click
+        bool fromOn;  // the switch was on before the failing click
         const char* message;
-        bool serverAfter;        // the NTP server after the failing click
+        bool serverAfter;  // the NTP server after the failing click
     };
     const std::vector<Case> cases = {
         {"StartNTPServer", false, "Start NTP server failed", false},
@@ -227,7 +227,7 @@ std::map<QString, qint64> FilesUnder(const QString& dir)
     return files;
 }
 
-} // namespace
+}  // namespace
 
 class ExitTest : public MainWindowTest {
 protected:
@@ -314,7 +314,7 @@ TEST_F(ExitTest, ClosingWhileFourCamerasStreamAndSaveStopsEveryStreamBeforeAnyCl
         EXPECT_EQ(0u, calls[i].rfind("CloseDevice", 0)) << calls[i];
 
     // Whatever was written is whole: a depth RAW file holds every sample of its frame.
-    DeviceControl::ResetForTests();   // joins the writers
+    DeviceControl::ResetForTests();  // joins the writers
     for (const auto& file : FilesUnder(m_out.path())) {
         if (file.first.endsWith(QStringLiteral(".raw"))) {
             EXPECT_EQ(320 * 240 * 2, file.second) << file.first.toStdString();

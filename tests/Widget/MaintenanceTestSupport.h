@@ -64,7 +64,7 @@ protected:
 
     void TearDown() override
     {
-        HVSim_ClearFaults();   // releases held calls before anything waits for them
+        HVSim_ClearFaults();  // releases held calls before anything waits for them
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DeviceControl::ResetForTests();

@@ -131,8 +131,12 @@ TEST_F(ColumnTest, AssemblyOrderSizesAndNames)
     // Outer sections start folded with their switches off; their unfold heights come from the
     // panels' own sizes.
     const std::pair<MicroFoldWidget*, int> outer[] = {
-        {Section(QStringLiteral("Save Setting")), 450}, {Trigger(), 35}, {Depth(), 695},
-        {Rgb(), 99}, {Rgbd(), 479}, {RgbdAi(), 260}};
+        {Section(QStringLiteral("Save Setting")), 450},
+        {Trigger(), 35},
+        {Depth(), 695},
+        {Rgb(), 99},
+        {Rgbd(), 479},
+        {RgbdAi(), 260}};
     for (const auto& entry : outer) {
         EXPECT_FALSE(entry.first->isUnfolded());
         EXPECT_EQ(35, entry.first->height());
@@ -146,9 +150,11 @@ TEST_F(ColumnTest, AssemblyOrderSizesAndNames)
     EXPECT_EQ(MicroFoldWidget::IR, Ir()->graphType());
     EXPECT_EQ(MicroFoldWidget::RGBDAI, RgbdAi()->graphType());
 
-    const std::tuple<const char*, int, int> panels[] = {
-        {"DepthParameter", 350, 220}, {"RgbParameter", 494, 33}, {"RgbdParameter", 265, 120},
-        {"RgbdAIParameter", 489, 35}, {"AIParameter", 489, 155}};
+    const std::tuple<const char*, int, int> panels[] = {{"DepthParameter", 350, 220},
+                                                        {"RgbParameter", 494, 33},
+                                                        {"RgbdParameter", 265, 120},
+                                                        {"RgbdAIParameter", 489, 35},
+                                                        {"AIParameter", 489, 155}};
     for (const auto& panel : panels) {
         QWidget* w = Named<QWidget>(std::get<0>(panel));
         ASSERT_NE(nullptr, w);
@@ -170,8 +176,8 @@ TEST_F(ColumnTest, AssemblyOrderSizesAndNames)
 struct TypeCase {
     uint32_t id;
     int type;
-    bool rgbShown;     // "RGB Camera" and "RGBD Fusion"
-    bool aiShown;      // "RGBDAI Fusion"
+    bool rgbShown;  // "RGB Camera" and "RGBD Fusion"
+    bool aiShown;   // "RGBDAI Fusion"
     bool triggerShown;
     bool undistortEnabled;
     int depthResolutions;
@@ -186,11 +192,12 @@ protected:
         HVSim_GetDefaultDevices(&count, nullptr);
         std::vector<HvSimDeviceDesc> table(static_cast<size_t>(count));
         HVSim_GetDefaultDevices(&count, table.data());
-        const HvSimDeviceDesc colour = table[1];   // 257, type 1
-        const HvSimDeviceDesc depthOnly = table[2];   // 261, type 5
-        const std::tuple<uint32_t, int, const HvSimDeviceDesc*> extra[] = {
-            {kType2, 2, &colour}, {kType3, 3, &depthOnly}, {kType4, 4, &depthOnly},
-            {kType6, 6, &depthOnly}};
+        const HvSimDeviceDesc colour = table[1];     // 257, type 1
+        const HvSimDeviceDesc depthOnly = table[2];  // 261, type 5
+        const std::tuple<uint32_t, int, const HvSimDeviceDesc*> extra[] = {{kType2, 2, &colour},
+                                                                           {kType3, 3, &depthOnly},
+                                                                           {kType4, 4, &depthOnly},
+                                                                           {kType6, 6, &depthOnly}};
         for (const auto& e : extra) {
             HvSimDeviceDesc desc = *std::get<2>(e);
             desc.id = std::get<0>(e);
@@ -224,8 +231,8 @@ TEST_P(ColumnTypeTest, SectionsAndValuesFollowTheDevice)
               filter->findChild<QWidget*>(QStringLiteral("check_depth_distortion"))->isEnabled());
     EXPECT_EQ(c.undistortEnabled,
               filter->findChild<QWidget*>(QStringLiteral("check_pcl_distortion"))->isEnabled());
-    auto* depthCombo = Named<QWidget>("DepthParameter")
-                           ->findChild<QComboBox*>(QStringLiteral("combo_resolution"));
+    auto* depthCombo =
+        Named<QWidget>("DepthParameter")->findChild<QComboBox*>(QStringLiteral("combo_resolution"));
     EXPECT_EQ(c.depthResolutions, depthCombo->count());
     // No stream: all switches off, the IR switch cannot be pressed, resolutions can be chosen.
     for (MicroFoldWidget* section : {Depth(), Ir(), Rgb(), Rgbd(), RgbdAi()})
@@ -260,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct LiveCase {
     StreamType live;
     bool depth, ir, rgb, rgbd, ai;
-    bool threeEnabled;   // "Depth Camera", "IR", "RGB Camera" switch buttons
+    bool threeEnabled;  // "Depth Camera", "IR", "RGB Camera" switch buttons
 };
 
 class LiveSwitchTest : public ColumnTest, public ::testing::WithParamInterface<LiveCase> {};
@@ -339,17 +346,17 @@ TEST_F(ColumnTest, FoldStatesAreKeptPerDevice)
     Streaming(kType1, STREAM_DEPTHRGB);
     Fill(kType1);
     ASSERT_TRUE(Depth()->isSwitchOn());
-    QTest::mouseClick(FoldOf(Depth()), Qt::LeftButton);   // the user unfolds depth on 257
+    QTest::mouseClick(FoldOf(Depth()), Qt::LeftButton);  // the user unfolds depth on 257
     ASSERT_TRUE(Depth()->isUnfolded());
     EXPECT_EQ(695, Depth()->height());
     EXPECT_TRUE(Record(kType1).mapSwitchState.at(1));
 
-    Fill(kType5);   // 261 keeps nothing: folded
+    Fill(kType5);  // 261 keeps nothing: folded
     EXPECT_FALSE(Depth()->isUnfolded());
     EXPECT_EQ(35, Depth()->height());
     EXPECT_EQ(0u, Record(kType5).mapSwitchState.count(1));
 
-    Fill(kType1);   // back on 257: unfolded again, RGB still folded
+    Fill(kType1);  // back on 257: unfolded again, RGB still folded
     EXPECT_TRUE(Depth()->isUnfolded());
     EXPECT_EQ(695, Depth()->height());
     EXPECT_FALSE(Rgb()->isUnfolded());
@@ -377,7 +384,8 @@ TEST_F(ColumnTest, RgbdStartLocksDepthAndRgbAndItsStopFreesThem)
     ClearRecords();
 
     QTest::mouseClick(SwitchOf(Rgbd()), Qt::LeftButton);
-    EXPECT_EQ((std::vector<std::string>{"StopStreaming 263", "StartStreaming 263 7"}), StreamCalls());
+    EXPECT_EQ((std::vector<std::string>{"StopStreaming 263", "StartStreaming 263 7"}),
+              StreamCalls());
     EXPECT_TRUE(Rgbd()->isSwitchOn());
     for (MicroFoldWidget* section : {Depth(), Rgb(), RgbdAi()}) {
         EXPECT_TRUE(section->isSwitchOn());
@@ -388,8 +396,11 @@ TEST_F(ColumnTest, RgbdStartLocksDepthAndRgbAndItsStopFreesThem)
     EXPECT_FALSE(Record(kType7).mapSwitchState.at(1)) << "and that is recorded";
     EXPECT_FALSE(ResolutionEnabled(Named<QWidget>("DepthParameter")));
     // The depth section's export follows the RGB-D start, its import is locked.
-    EXPECT_TRUE(Depth()->findChild<QPushButton*>(QStringLiteral("pushButton_saveSDKConfig"))->isEnabled());
-    EXPECT_FALSE(Depth()->findChild<QPushButton*>(QStringLiteral("pushButton_importSDKConfig"))->isEnabled());
+    EXPECT_TRUE(
+        Depth()->findChild<QPushButton*>(QStringLiteral("pushButton_saveSDKConfig"))->isEnabled());
+    EXPECT_FALSE(Depth()
+                     ->findChild<QPushButton*>(QStringLiteral("pushButton_importSDKConfig"))
+                     ->isEnabled());
 
     QTest::mouseClick(SwitchOf(Rgbd()), Qt::LeftButton);
     EXPECT_EQ(STREAM_NONE, m_control->GetCurrentStreamType(kType7));
@@ -397,7 +408,9 @@ TEST_F(ColumnTest, RgbdStartLocksDepthAndRgbAndItsStopFreesThem)
         EXPECT_FALSE(section->isSwitchOn());
     EXPECT_TRUE(SwitchOf(Depth())->isEnabled());
     EXPECT_TRUE(ResolutionEnabled(Named<QWidget>("RgbParameter")));
-    EXPECT_TRUE(Depth()->findChild<QPushButton*>(QStringLiteral("pushButton_importSDKConfig"))->isEnabled());
+    EXPECT_TRUE(Depth()
+                    ->findChild<QPushButton*>(QStringLiteral("pushButton_importSDKConfig"))
+                    ->isEnabled());
 }
 
 TEST_F(ColumnTest, LosingAnotherDeviceLeavesTheRgbdLockOfTheCurrentOne)
@@ -456,7 +469,7 @@ struct ViewCloseCase {
     const char* failFunction;
     std::vector<std::string> calls;
     StreamType after;
-    bool depthOff, rgbOff;   // the sections switched off
+    bool depthOff, rgbOff;  // the sections switched off
 };
 
 class ViewCloseTest : public ColumnTest, public ::testing::WithParamInterface<ViewCloseCase> {};
@@ -489,8 +502,9 @@ TEST_P(ViewCloseTest, NarrowsOrStopsTheStreamAndSwitchesTheSectionOff)
     EXPECT_TRUE(m_messages->messages.isEmpty());
     const DeviceParam param = Record(kType1);
     const int key = c.viewKind == 4 ? 2 : 1;
-    const bool recorded = (c.currentDevice && (c.depthOff && key == 1)) ||
-                          (!c.currentDevice && (c.viewKind == 1 || c.viewKind == 2 || c.viewKind == 4));
+    const bool recorded =
+        (c.currentDevice && (c.depthOff && key == 1)) ||
+        (!c.currentDevice && (c.viewKind == 1 || c.viewKind == 2 || c.viewKind == 4));
     if (recorded) {
         ASSERT_EQ(1u, param.mapSwitchState.count(key));
         EXPECT_FALSE(param.mapSwitchState.at(key));
@@ -505,27 +519,92 @@ TEST_P(ViewCloseTest, NarrowsOrStopsTheStreamAndSwitchesTheSectionOff)
 INSTANTIATE_TEST_SUITE_P(
     Views, ViewCloseTest,
     ::testing::Values(
-        ViewCloseCase{"DepthViewOfDepthRgbKeepsRgb", true, STREAM_DEPTHRGB, 1, nullptr,
-                      {"ChangeStreaming 257 3"}, STREAM_RGB, true, false},
-        ViewCloseCase{"DepthViewOfDepthIrStopsAll", true, STREAM_DEPTHIR, 2, nullptr,
-                      {"StopStreaming 257"}, STREAM_NONE, true, false},
-        ViewCloseCase{"RgbViewOfDepthIrRgb", true, STREAM_DEPTHIRRGB, 4, nullptr,
-                      {"ChangeStreaming 257 4"}, STREAM_DEPTHIR, false, true},
-        ViewCloseCase{"RgbViewOfDepthRgb", true, STREAM_DEPTHRGB, 4, nullptr,
-                      {"ChangeStreaming 257 2"}, STREAM_DEPTH, false, true},
-        ViewCloseCase{"RgbViewOfRgb", true, STREAM_RGB, 4, nullptr, {"StopStreaming 257"},
-                      STREAM_NONE, false, true},
-        ViewCloseCase{"RgbViewOfRgbdIgnored", true, STREAM_RGBD, 7, nullptr, {}, STREAM_RGBD,
-                      false, false},
-        ViewCloseCase{"RefusedChangeKeepsTheSwitch", true, STREAM_DEPTHRGB, 1, "ChangeStreaming",
-                      {"ChangeStreaming 257 3"}, STREAM_DEPTHRGB, false, false},
-        ViewCloseCase{"RefusedStopKeepsTheSwitch", true, STREAM_RGB, 4, "StopStreaming",
-                      {"StopStreaming 257"}, STREAM_RGB, false, false},
-        ViewCloseCase{"OtherDeviceOnlyRecordsTheFold", false, STREAM_DEPTHRGB, 1, nullptr, {},
-                      STREAM_DEPTHRGB, false, false},
-        ViewCloseCase{"OtherDeviceRgbViewOnlyRecordsTheFold", false, STREAM_DEPTHRGB, 4, nullptr,
-                      {}, STREAM_DEPTHRGB, false, false}),
-    [](const ::testing::TestParamInfo<ViewCloseCase>& info) { return std::string(info.param.name); });
+        ViewCloseCase{"DepthViewOfDepthRgbKeepsRgb",
+                      true,
+                      STREAM_DEPTHRGB,
+                      1,
+                      nullptr,
+                      {"ChangeStreaming 257 3"},
+                      STREAM_RGB,
+                      true,
+                      false},
+        ViewCloseCase{"DepthViewOfDepthIrStopsAll",
+                      true,
+                      STREAM_DEPTHIR,
+                      2,
+                      nullptr,
+                      {"StopStreaming 257"},
+                      STREAM_NONE,
+                      true,
+                      false},
+        ViewCloseCase{"RgbViewOfDepthIrRgb",
+                      true,
+                      STREAM_DEPTHIRRGB,
+                      4,
+                      nullptr,
+                      {"ChangeStreaming 257 4"},
+                      STREAM_DEPTHIR,
+                      false,
+                      true},
+        ViewCloseCase{"RgbViewOfDepthRgb",
+                      true,
+                      STREAM_DEPTHRGB,
+                      4,
+                      nullptr,
+                      {"ChangeStreaming 257 2"},
+                      STREAM_DEPTH,
+                      false,
+                      true},
+        ViewCloseCase{"RgbViewOfRgb",
+                      true,
+                      STREAM_RGB,
+                      4,
+                      nullptr,
+                      {"StopStreaming 257"},
+                      STREAM_NONE,
+                      false,
+                      true},
+        ViewCloseCase{
+            "RgbViewOfRgbdIgnored", true, STREAM_RGBD, 7, nullptr, {}, STREAM_RGBD, false, false},
+        ViewCloseCase{"RefusedChangeKeepsTheSwitch",
+                      true,
+                      STREAM_DEPTHRGB,
+                      1,
+                      "ChangeStreaming",
+                      {"ChangeStreaming 257 3"},
+                      STREAM_DEPTHRGB,
+                      false,
+                      false},
+        ViewCloseCase{"RefusedStopKeepsTheSwitch",
+                      true,
+                      STREAM_RGB,
+                      4,
+                      "StopStreaming",
+                      {"StopStreaming 257"},
+                      STREAM_RGB,
+                      false,
+                      false},
+        ViewCloseCase{"OtherDeviceOnlyRecordsTheFold",
+                      false,
+                      STREAM_DEPTHRGB,
+                      1,
+                      nullptr,
+                      {},
+                      STREAM_DEPTHRGB,
+                      false,
+                      false},
+        ViewCloseCase{"OtherDeviceRgbViewOnlyRecordsTheFold",
+                      false,
+                      STREAM_DEPTHRGB,
+                      4,
+                      nullptr,
+                      {},
+                      STREAM_DEPTHRGB,
+                      false,
+                      false}),
+    [](const ::testing::TestParamInfo<ViewCloseCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // ------------------------------------------------------------------------------------------------
 // Heights and save sections.
@@ -566,11 +645,11 @@ TEST_F(ColumnTest, ShortOrNonFiniteFilterValuesAreReadSafely)
 {
     ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(kType1));
     DeviceParam param = Record(kType1);
-    param.mapFilterParams[FILTER_MEDIAN] = {4.9f};   // the second value is missing
+    param.mapFilterParams[FILTER_MEDIAN] = {4.9f};  // the second value is missing
     param.mapFilterParams[FILTER_SPECKLE] = {std::numeric_limits<float>::quiet_NaN(), 1e30f};
     param.mapFilterParams[FILTER_EDGE] = {-std::numeric_limits<float>::infinity()};
     param.mapFilterParams[5] = {1.0f};
-    m_column->slot_update_param(param);   // ASan and UBSan watch the reads and conversions
+    m_column->slot_update_param(param);  // ASan and UBSan watch the reads and conversions
     auto* filter = m_column->findChild<FilterSettingWidget*>();
     auto value = [&](const char* name) {
         return filter->findChild<QSpinBox*>(QString::fromLatin1(name))->value();
@@ -590,9 +669,9 @@ TEST_F(ColumnTest, RefillSendsTheRecordedTriggerModeWhenTheComboShowsAnother)
     combo->setCurrentIndex(2);
     ASSERT_EQ(2, Record(kType7).nTriggerMode);
     HVSim_ClearCallLog();
-    Fill(kType7);   // its record now says 2: nothing is sent
+    Fill(kType7);  // its record now says 2: nothing is sent
     EXPECT_TRUE(CallsOf({"SetTriggerMode"}).empty());
-    Fill(kType1);   // its record says 0
+    Fill(kType1);  // its record says 0
     EXPECT_EQ((std::vector<std::string>{"SetTriggerMode 257 0"}), CallsOf({"SetTriggerMode"}));
     EXPECT_EQ(0, combo->currentIndex());
     EXPECT_FALSE(Shown(Trigger()));

@@ -33,7 +33,7 @@ TEST_F(PanelShots, DISABLED_SavePictures)
     ApplyStyleSheet(QStringLiteral(":/QSS/QSS/stylesheet.qss"));
     auto save = [&](QWidget* w, const char* name) {
         w->show();
-        QTest::qWait(50);   // let the layouts settle as they would on screen
+        QTest::qWait(50);  // let the layouts settle as they would on screen
         EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png")) << name;
     };
 
@@ -69,12 +69,14 @@ TEST_F(PanelShots, DISABLED_SavePictures)
         filter.setFixedSize(310, 335);
         filter.SetFilterState(p.bFilterOn, p.bFlip, p.bMirror);
         filter.SetFilterParamInfo(MakeFilterParamInfoList(p.mapFilterParams));
-        filter.SetDeviceFilterList(std::vector<unsigned int>(p.vecFilterList.begin(), p.vecFilterList.end()));
+        filter.SetDeviceFilterList(
+            std::vector<unsigned int>(p.vecFilterList.begin(), p.vecFilterList.end()));
         filter.SetAmplitudeFilterType(id == kType7 ? FILTER_IR : FILTER_AMPLITUDE);
         save(&filter, ("filter" + suffix).c_str());
         if (qEnvironmentVariableIsSet("SHOTS_GEOMETRY"))
             for (QWidget* w : filter.findChildren<QWidget*>())
-                qInfo("%s %d,%d %dx%d min %d", qPrintable(w->objectName()), w->x(), w->y(), w->width(), w->height(), w->minimumHeight());
+                qInfo("%s %d,%d %dx%d min %d", qPrintable(w->objectName()), w->x(), w->y(),
+                      w->width(), w->height(), w->minimumHeight());
     }
 
     const char* kinds[] = {"DEPTH", "RGB", "RGBD"};
@@ -87,7 +89,8 @@ TEST_F(PanelShots, DISABLED_SavePictures)
     }
 
     FilterCardAddWidget cards(nullptr);
-    cards.SetFilterList({{"MEDIAN", FILTER_MEDIAN}, {"EDGE", FILTER_EDGE}, {"SPECKLE", FILTER_SPECKLE}});
+    cards.SetFilterList(
+        {{"MEDIAN", FILTER_MEDIAN}, {"EDGE", FILTER_EDGE}, {"SPECKLE", FILTER_SPECKLE}});
     cards.SetFilterCards({1, 3, 4});
     save(&cards, "filter_cards");
 

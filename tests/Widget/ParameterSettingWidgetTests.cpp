@@ -81,7 +81,7 @@ std::vector<ResolutionInfo> Supported(const DeviceParam& p, ResolutionKind kind)
     return it == p.mapSupportedResolutions.end() ? std::vector<ResolutionInfo>() : it->second;
 }
 
-} // namespace
+}  // namespace
 
 class ParameterPanelTest : public PanelTest {};
 
@@ -96,12 +96,10 @@ TEST_F(ParameterPanelTest, DefaultSelectionFollowsDeviceTypeAndPanel)
         const char* panel;
         const char* shown;
     } cases[] = {
-        {6, "DepthParameter", "1280*640"},    // the last item containing "640" wins
-        {1, "RgbdParameter", "1280*640"},
-        {3, "DepthParameter", "320*240"},
-        {5, "DepthParameter", "640*480"},     // the first item stays
-        {0, "DepthParameter", "640*480"},
-        {1, "RgbParameter", "640*480"},
+        {6, "DepthParameter", "1280*640"},  // the last item containing "640" wins
+        {1, "RgbdParameter", "1280*640"},  {3, "DepthParameter", "320*240"},
+        {5, "DepthParameter", "640*480"},  // the first item stays
+        {0, "DepthParameter", "640*480"},  {1, "RgbParameter", "640*480"},
         {7, "RgbdAIParameter", "640*480"},
     };
     for (const Case& c : cases) {
@@ -110,10 +108,10 @@ TEST_F(ParameterPanelTest, DefaultSelectionFollowsDeviceTypeAndPanel)
         std::unique_ptr<ParameterSettingWidget> panel(MakePanel(c.panel));
         panel->setResolutionList(list);
         QComboBox* combo = Resolutions(panel.get());
-        ASSERT_EQ(3, combo->count());   // the record without a height is not listed
+        ASSERT_EQ(3, combo->count());  // the record without a height is not listed
         EXPECT_EQ(QString::fromLatin1(c.shown), combo->currentText());
     }
-    EXPECT_TRUE(HVSim_CallLog().empty());   // filling never writes
+    EXPECT_TRUE(HVSim_CallLog().empty());  // filling never writes
 }
 
 TEST_F(ParameterPanelTest, CurrentResolutionIsShownByCodeWithoutWrites)
@@ -123,14 +121,14 @@ TEST_F(ParameterPanelTest, CurrentResolutionIsShownByCodeWithoutWrites)
     panel->setResolutionList(Supported(p, RESOLUTION_KIND_RGB));
     panel->setCurrentResolution(Res(960, 540, 3));
     EXPECT_EQ("960*540", Resolutions(panel.get())->currentText());
-    panel->setCurrentResolution(Res(1, 1, 42));   // unknown code: unchanged
+    panel->setCurrentResolution(Res(1, 1, 42));  // unknown code: unchanged
     EXPECT_EQ("960*540", Resolutions(panel.get())->currentText());
     EXPECT_TRUE(HVSim_CallLog().empty());
 }
 
 TEST_F(ParameterPanelTest, PickingADepthResolutionWritesDepthAndIrAndRefillsSlidersOfARunningStream)
 {
-    const DeviceParam p = OpenCurrent(kType1);   // depth 320*240 (1), 640*480 (2)
+    const DeviceParam p = OpenCurrent(kType1);  // depth 320*240 (1), 640*480 (2)
     std::unique_ptr<ParameterSettingWidget> panel(MakePanel("DepthParameter"));
     panel->setResolutionList(Supported(p, RESOLUTION_KIND_DEPTH));
     QComboBox* combo = Resolutions(panel.get());
@@ -145,7 +143,8 @@ TEST_F(ParameterPanelTest, PickingADepthResolutionWritesDepthAndIrAndRefillsSlid
     ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType1, STREAM_DEPTH));
     HVSim_ClearCallLog();
     combo->setCurrentIndex(1);
-    EXPECT_EQ(Lines({"SetFrameResolution 257 2 2", "SetFrameResolution 257 3 2", "ChangeStreaming 257 2"}),
+    EXPECT_EQ(Lines({"SetFrameResolution 257 2 2", "SetFrameResolution 257 3 2",
+                     "ChangeStreaming 257 2"}),
               CallsOf({"SetFrameResolution", "ChangeStreaming"}));
     const DeviceParam after = Record(kType1);
     QSlider* integral = Slider(panel.get(), "slider_integral_time");
@@ -166,7 +165,7 @@ TEST_F(ParameterPanelTest, StartWritesTheSelectedResolutionAndStopsAtTheFirstRef
     std::unique_ptr<ParameterSettingWidget> depth(MakePanel("DepthParameter"));
     std::unique_ptr<ParameterSettingWidget> rgb(MakePanel("RgbParameter"));
     depth->setResolutionList(Supported(p, RESOLUTION_KIND_DEPTH));
-    rgb->setResolutionList(Supported(p, RESOLUTION_KIND_RGB));   // first item 1920*1080
+    rgb->setResolutionList(Supported(p, RESOLUTION_KIND_RGB));  // first item 1920*1080
 
     struct Case {
         ParameterSettingWidget* panel;
@@ -174,7 +173,9 @@ TEST_F(ParameterPanelTest, StartWritesTheSelectedResolutionAndStopsAtTheFirstRef
         const char* failing;
         std::vector<std::string> calls;
     } cases[] = {
-        {depth.get(), PUBLIC_GRAPH_DEPTH, nullptr,
+        {depth.get(),
+         PUBLIC_GRAPH_DEPTH,
+         nullptr,
          {"SetFrameResolution 257 2 2", "SetFrameResolution 257 3 2"}},
         {depth.get(), PUBLIC_GRAPH_DEPTH, "SetFrameResolution", {"SetFrameResolution 257 2 2"}},
         {rgb.get(), PUBLIC_GRAPH_RGB, nullptr, {"SetFrameResolution 257 4 4"}},
@@ -236,8 +237,8 @@ TEST_F(ParameterPanelTest, RgbdStartDerivesTheSizesFromTheMappingMode)
         uint32_t id;
         bool depthToRgb;
         const char* rgbdShown;
-        ResolutionInfo rgbd;       // recorded output size
-        const char* rgbWrite;      // the RGB resolution the camera gets
+        ResolutionInfo rgbd;   // recorded output size
+        const char* rgbWrite;  // the RGB resolution the camera gets
         const char* rgbShown;
     } cases[] = {
         {kType1, false, "640*480", Res(640, 480, 2), "SetFrameResolution 257 4 3", "960*540"},
@@ -259,7 +260,7 @@ TEST_F(ParameterPanelTest, RgbdStartDerivesTheSizesFromTheMappingMode)
         const std::string depthWrite = "SetFrameResolution " + std::to_string(c.id) + " 2 2";
         EXPECT_NE(writes.end(), std::find(writes.begin(), writes.end(), depthWrite));
         ASSERT_FALSE(writes.empty());
-        EXPECT_EQ(c.rgbWrite, writes.back());   // the RGB panel acts last
+        EXPECT_EQ(c.rgbWrite, writes.back());  // the RGB panel acts last
         EXPECT_EQ(QString::fromLatin1(c.rgbShown), Resolutions(column.rgb)->currentText());
         EXPECT_EQ("640*480", Resolutions(column.depth)->currentText());
         const ResolutionInfo recorded = Record(c.id).mapCurrentResolution[RESOLUTION_KIND_RGBD];
@@ -287,7 +288,7 @@ TEST_F(ParameterPanelTest, RefusedRgbdDepthWriteStopsThatPanel)
 
 TEST_F(ParameterPanelTest, MappingModeSelectsAndHidesRowsByDirection)
 {
-    const DeviceParam p = OpenCurrent(kType1);   // RGB-D 640*480, 960*540
+    const DeviceParam p = OpenCurrent(kType1);  // RGB-D 640*480, 960*540
     std::unique_ptr<ParameterSettingWidget> rgbd(MakePanel("RgbdParameter"));
     rgbd->setResolutionList(Supported(p, RESOLUTION_KIND_RGBD));
     QComboBox* combo = Resolutions(rgbd.get());
@@ -298,7 +299,7 @@ TEST_F(ParameterPanelTest, MappingModeSelectsAndHidesRowsByDirection)
     ASSERT_EQ(1, mapping->currentIndex());
     HVSim_ClearCallLog();
 
-    mapping->setCurrentIndex(0);   // the user picks DepthToRGB
+    mapping->setCurrentIndex(0);  // the user picks DepthToRGB
     EXPECT_EQ("960*540", combo->currentText());
     EXPECT_TRUE(view->isRowHidden(0));
     EXPECT_FALSE(view->isRowHidden(1));
@@ -306,19 +307,19 @@ TEST_F(ParameterPanelTest, MappingModeSelectsAndHidesRowsByDirection)
     EXPECT_TRUE(after.mapMappingMode[kType1]);
     EXPECT_EQ(3u, after.mapCurrentResolution[RESOLUTION_KIND_RGBD].nCode);
 
-    mapping->setCurrentIndex(1);   // RGBToDepth
+    mapping->setCurrentIndex(1);  // RGBToDepth
     EXPECT_EQ("640*480", combo->currentText());
     EXPECT_FALSE(view->isRowHidden(0));
     EXPECT_TRUE(view->isRowHidden(1));
     after = Record(kType1);
     EXPECT_FALSE(after.mapMappingMode[kType1]);
     EXPECT_EQ(2u, after.mapCurrentResolution[RESOLUTION_KIND_RGBD].nCode);
-    EXPECT_TRUE(CallsOf({"SetFrameResolution"}).empty());   // the output size is only recorded
+    EXPECT_TRUE(CallsOf({"SetFrameResolution"}).empty());  // the output size is only recorded
 }
 
 TEST_F(ParameterPanelTest, DepthToRgbOnType7KeepsSelectionAndShowsEveryRow)
 {
-    const DeviceParam p = OpenCurrent(kType7);   // RGB-D 640*480, 800*600, 1600*1200
+    const DeviceParam p = OpenCurrent(kType7);  // RGB-D 640*480, 800*600, 1600*1200
     std::unique_ptr<ParameterSettingWidget> rgbd(MakePanel("RgbdParameter"));
     rgbd->setResolutionList(Supported(p, RESOLUTION_KIND_RGBD));
     rgbd->setMappingMode(false);
@@ -360,8 +361,8 @@ TEST_F(ParameterPanelTest, DeferredWriteGoesToTheDeviceOfItsDeferral)
     std::unique_ptr<ParameterSettingWidget> panel(MakePanel("DepthParameter"));
     QSlider* slider = Slider(panel.get(), "slider_integral_time");
     slider->setRange(0, 1000);
-    slider->setValue(200);                              // deferred for 257
-    g_nCurrentDeviceId = static_cast<int>(kType5);      // another device becomes current
+    slider->setValue(200);                          // deferred for 257
+    g_nCurrentDeviceId = static_cast<int>(kType5);  // another device becomes current
     ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetIntegralTime"}).empty(); }, 5000));
     EXPECT_EQ(Lines({"SetIntegralTime 257 200"}), CallsOf({"SetIntegralTime"}));
 
@@ -405,20 +406,40 @@ TEST_F(ParameterPanelTest, DistanceSlidersKeepTheirGap)
         const char* name;
         const char* slider;
         int value;
-        int min, max;   // slider values afterwards
+        int min, max;  // slider values afterwards
         std::vector<std::string> writes;
     } cases[] = {
-        {"min 5 above max: both stay", "slider_distance_range_min", 1005, 1005, 1000,
+        {"min 5 above max: both stay",
+         "slider_distance_range_min",
+         1005,
+         1005,
+         1000,
          {"SetDistanceUserRange 257 1005 1000"}},
-        {"min 10 above max: max follows", "slider_distance_range_min", 1010, 1010, 1020,
+        {"min 10 above max: max follows",
+         "slider_distance_range_min",
+         1010,
+         1010,
+         1020,
          {"SetDistanceUserRange 257 1010 1000", "SetDistanceUserRange 257 1010 1020"}},
-        {"min near the top: pulled back", "slider_distance_range_min", 2995, 2990, 3000,
+        {"min near the top: pulled back",
+         "slider_distance_range_min",
+         2995,
+         2990,
+         3000,
          {"SetDistanceUserRange 257 2995 1000", "SetDistanceUserRange 257 2990 1000",
           "SetDistanceUserRange 257 2990 3000"}},
-        {"max below 10: set to 10", "slider_distance_range_max", 4, 0, 10,
+        {"max below 10: set to 10",
+         "slider_distance_range_max",
+         4,
+         0,
+         10,
          {"SetDistanceUserRange 257 500 4", "SetDistanceUserRange 257 500 10",
           "SetDistanceUserRange 257 0 10"}},
-        {"max below min: min follows", "slider_distance_range_max", 300, 290, 300,
+        {"max below min: min follows",
+         "slider_distance_range_max",
+         300,
+         290,
+         300,
          {"SetDistanceUserRange 257 500 300", "SetDistanceUserRange 257 290 300"}},
     };
     OpenCurrent(kType1);
@@ -437,7 +458,7 @@ TEST_F(ParameterPanelTest, DistanceSlidersKeepTheirGap)
 
 TEST_F(ParameterPanelTest, FrameRateIsWrittenAtOnceOrDeferredByDeviceType)
 {
-    OpenCurrent(kTypeUnknown);   // device type 0: no deferral
+    OpenCurrent(kTypeUnknown);  // device type 0: no deferral
     std::unique_ptr<ParameterSettingWidget> panel(MakePanel("DepthParameter"));
     QSlider* slider = Slider(panel.get(), "slider_frame_rate");
     panel->setFrameRateValue(20);
@@ -483,7 +504,7 @@ TEST_F(ParameterPanelTest, LanguageChangeKeepsTheFrameRateText)
     std::unique_ptr<ParameterSettingWidget> panel(MakePanel("DepthParameter"));
     EXPECT_EQ("30fps", Text(panel.get(), "label_frame_rate"));
     SendLanguageChange(panel.get());
-    EXPECT_EQ("0fps", Text(panel.get(), "label_frame_rate"));   // the form's 30 is not the value
+    EXPECT_EQ("0fps", Text(panel.get(), "label_frame_rate"));  // the form's 30 is not the value
     panel->setFrameRateValue(25);
     SendLanguageChange(panel.get());
     EXPECT_EQ("25fps", Text(panel.get(), "label_frame_rate"));

@@ -77,9 +77,10 @@ TEST_F(SavePanelTest, EveryOptionIsWrittenUnderItsKeyAtOnce)
     struct Case {
         int page;
         const char* graphType;
-        const char* typed;      // into line_frame
+        const char* typed;  // into line_frame
         const char* frameKey;
-    } cases[] = {{0, "DEPTH", "5", "frame"}, {1, "RGB", "7", "RGBFrame"}, {2, "RGBD", "10", "RGBDFrame"}};
+    } cases[] = {
+        {0, "DEPTH", "5", "frame"}, {1, "RGB", "7", "RGBFrame"}, {2, "RGBD", "10", "RGBDFrame"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.graphType);
         auto panel = MakePanel(c.page, c.graphType);
@@ -94,8 +95,10 @@ TEST_F(SavePanelTest, EveryOptionIsWrittenUnderItsKeyAtOnce)
         SaveSettingWidget* panel;
         const char* name;
         const char* key;
-    } boxes[] = {{depth.get(), "check_depth", "depth"}, {depth.get(), "btn_check_pcd", "pcl"},
-                 {rgbd.get(), "check_rgbd_depth", "RGBD"}, {rgbd.get(), "btn_check_rgbd_pcd", "RGBDPcl"}};
+    } boxes[] = {{depth.get(), "check_depth", "depth"},
+                 {depth.get(), "btn_check_pcd", "pcl"},
+                 {rgbd.get(), "check_rgbd_depth", "RGBD"},
+                 {rgbd.get(), "btn_check_rgbd_pcd", "RGBDPcl"}};
     for (const Box& b : boxes) {
         SCOPED_TRACE(b.name);
         QCheckBox* box = Child<QCheckBox>(b.panel, b.name);
@@ -113,19 +116,19 @@ TEST_F(SavePanelTest, OnlyAnAcceptableFrameCountReachesTheFile)
     QLineEdit* frame = Child<QLineEdit>(panel.get(), "line_frame");
     frame->selectAll();
     QTest::keyClicks(frame, "0");
-    EXPECT_EQ("0", Key("RGBFrame"));   // 0 is a count the field accepts
+    EXPECT_EQ("0", Key("RGBFrame"));  // 0 is a count the field accepts
     frame->selectAll();
-    QTest::keyClick(frame, Qt::Key_Backspace);   // empty: not written
+    QTest::keyClick(frame, Qt::Key_Backspace);  // empty: not written
     EXPECT_EQ("", frame->text());
     EXPECT_EQ("0", Key("RGBFrame"));
-    QTest::keyClicks(frame, "11");   // 11 is above the range: shown, never written
+    QTest::keyClicks(frame, "11");  // 11 is above the range: shown, never written
     EXPECT_EQ("11", frame->text());
     EXPECT_EQ("1", Key("RGBFrame"));
     QTest::keyClick(frame, Qt::Key_Return);
     EXPECT_EQ("1", Key("RGBFrame"));
     QTest::keyClicks(frame, "x");
     EXPECT_EQ("11", frame->text());
-    EXPECT_EQ("<none>", Key("frame"));   // other panels' keys untouched
+    EXPECT_EQ("<none>", Key("frame"));  // other panels' keys untouched
 }
 
 TEST_F(SavePanelTest, ChosenFolderIsCheckedThenWritten)
@@ -153,7 +156,7 @@ TEST_F(SavePanelTest, ChosenFolderIsCheckedThenWritten)
         EXPECT_EQ(good, path->text());
         EXPECT_EQ(good, Key("depth_file_path"));
     }
-    m_dialogs.requests.clear();   // cancelled: nothing changes
+    m_dialogs.requests.clear();  // cancelled: nothing changes
     QTest::mouseClick(Child<QPushButton>(panel.get(), "btn_select"), Qt::LeftButton);
     EXPECT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ(good, Key("depth_file_path"));
@@ -165,14 +168,26 @@ TEST(SaveDirectoryCheckTest, AcceptsPlainAsciiFoldersOnly)
         const char* path;
         bool accepted;
     } cases[] = {
-        {"C:/Data/frames", true}, {"c:\\Data\\frames\\", true}, {"D:/my data_1/v-2.0", true},
-        {"C:/", false}, {"C:", false}, {"C:/a//b", false}, {"1:/a", false}, {"C:a", false},
-        {"/home/user/frames", true}, {"//server/share", true}, {"/", false}, {"", false},
-        {"/home/user\\frames", false}, {"relative/path", false}, {"/tmp/a\"b", false},
+        {"C:/Data/frames", true},
+        {"c:\\Data\\frames\\", true},
+        {"D:/my data_1/v-2.0", true},
+        {"C:/", false},
+        {"C:", false},
+        {"C:/a//b", false},
+        {"1:/a", false},
+        {"C:a", false},
+        {"/home/user/frames", true},
+        {"//server/share", true},
+        {"/", false},
+        {"", false},
+        {"/home/user\\frames", false},
+        {"relative/path", false},
+        {"/tmp/a\"b", false},
         {"/tmp/a+b", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.accepted, SaveSettingWidget::IsEnglishDirectory(QString::fromLatin1(c.path))) << c.path;
+        EXPECT_EQ(c.accepted, SaveSettingWidget::IsEnglishDirectory(QString::fromLatin1(c.path)))
+            << c.path;
     EXPECT_FALSE(SaveSettingWidget::IsEnglishDirectory(QStringLiteral("/home/\u6570\u636e")));
     // A long path that fails at its very end is answered in one pass.
     const QString longPath = "C:/" + QString(2000000, QLatin1Char('a')) + "/" + QChar(0x4E00);
@@ -206,7 +221,7 @@ TEST_F(SavePanelTest, ReloadShowsTheFileAndWritesNothingBack)
     QCheckBox* ir = Child<QCheckBox>(depth.get(), "check_png");
     bool irOn = true;
     MessageDispatcher::GetInstance().Notify(MSG_IR_STATE, &irOn);
-    ir->setChecked(true);   // the user's choice, written as "1"
+    ir->setChecked(true);  // the user's choice, written as "1"
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray withIr = file.readAll();
     file.close();
@@ -217,7 +232,7 @@ TEST_F(SavePanelTest, ReloadShowsTheFileAndWritesNothingBack)
     EXPECT_EQ("/data/depth", Child<QLineEdit>(depth.get(), "line_file_path")->text());
     EXPECT_FALSE(Child<QCheckBox>(depth.get(), "check_depth")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(depth.get(), "btn_check_pcd")->isChecked());
-    EXPECT_TRUE(ir->isChecked());     // governed by the messages alone
+    EXPECT_TRUE(ir->isChecked());  // governed by the messages alone
     EXPECT_FALSE(ir->isHidden());
     EXPECT_EQ("2", Child<QLineEdit>(rgb.get(), "line_frame")->text());
     EXPECT_EQ("/data/rgb", Child<QLineEdit>(rgb.get(), "line_file_path")->text());
@@ -232,7 +247,7 @@ TEST_F(SavePanelTest, ReloadShowsTheFileAndWritesNothingBack)
 TEST_F(SavePanelTest, WholePartIsWrittenOnTheSaveEvent)
 {
     auto depth = MakePanel(0, "DEPTH");
-    Child<QLineEdit>(depth.get(), "line_frame")->setText("abc");   // no number: written as 0
+    Child<QLineEdit>(depth.get(), "line_frame")->setText("abc");  // no number: written as 0
     CGlobalBroadcast::PostVoidEvent(BroadcastEvent::CUSTOM_EVENT_SAVE_USER_CONFIG);
     const SaveConfiguration read = readSaveConfiguration(m_dir.path());
     EXPECT_EQ(0, read.depthConfig.frame);
@@ -250,7 +265,7 @@ TEST_F(SavePanelTest, IrBoxFollowsTheStreamMessages)
     bool on = true;
     MessageDispatcher::GetInstance().Notify(MSG_IR_STATE, &on);
     EXPECT_FALSE(ir->isHidden());
-    EXPECT_FALSE(ir->isChecked());   // shown unchecked; the user decides
+    EXPECT_FALSE(ir->isChecked());  // shown unchecked; the user decides
     ir->setChecked(true);
     EXPECT_EQ("1", Key("ir"));
     on = false;
@@ -297,7 +312,7 @@ TEST_F(SavePanelTest, PagesAndLanguage)
     auto rgbd = MakePanel(2, "RGBD");
     EXPECT_TRUE(Child<QStackedWidget>(rgb.get(), "stackedWidget")->isHidden());
     EXPECT_EQ(1, Child<QStackedWidget>(rgbd.get(), "stackedWidget")->currentIndex());
-    rgbd->setPageType(7);   // nothing
+    rgbd->setPageType(7);  // nothing
     EXPECT_EQ(1, Child<QStackedWidget>(rgbd.get(), "stackedWidget")->currentIndex());
     SendLanguageChange(rgbd.get());
     EXPECT_EQ("File Path:", Child<QLabel>(rgbd.get(), "label_file_path")->text());

@@ -31,8 +31,9 @@ TEST_F(MainWindowTest, ShotsOfTheWindowWithFourCameras)
     g_strCurrentDeviceSN = QStringLiteral("SN101");
     for (uint32_t id : {101u, 102u}) {
         ASSERT_EQ(EC_SUCCESS, DeviceControl::GetInstance()->StartStreaming(id, STREAM_DEPTHIR));
-        CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST,
-                                        QVariantList{id, QStringLiteral("SN%1").arg(id), 2ull, 1, 3});
+        CGlobalBroadcast::PostListEvent(
+            BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST,
+            QVariantList{id, QStringLiteral("SN%1").arg(id), 2ull, 1, 3});
     }
     QTest::qWait(1500);
     EXPECT_TRUE(Window()->grab().save(dir + "/window_four_views.png"));

@@ -72,4 +72,4 @@ inline std::vector<std::string> Lines(std::initializer_list<std::string> lines)
     return std::vector<std::string>(lines);
 }
 
-} // namespace panel_test
+}  // namespace panel_test

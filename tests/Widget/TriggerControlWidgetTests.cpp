@@ -43,7 +43,7 @@ TEST_F(TriggerTest, FormAndConstructionSendNothing)
     EXPECT_TRUE(TriggerButton(panel)->isEnabled());
     EXPECT_EQ(QStringLiteral("Trigger"), TriggerButton(panel)->text());
 
-    panel.setTriggerModeIndex(0);   // already shown: nothing is sent
+    panel.setTriggerModeIndex(0);  // already shown: nothing is sent
     EXPECT_TRUE(CallsOf({"SetTriggerMode"}).empty());
     EXPECT_TRUE(TriggerButton(panel)->isEnabled());
 }

@@ -75,13 +75,13 @@ protected:
     QWidget* m_area = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ViewContainerTest, ShowGraphCreatesOneViewPerTypeWithItsProperties)
 {
     struct Case {
         std::vector<int> types;
-        std::vector<std::pair<const char*, int>> views;   // class name, GraphType
+        std::vector<std::pair<const char*, int>> views;  // class name, GraphType
     };
     const std::vector<Case> cases = {
         {{1}, {{"GraphCloudWidget", 0}}},
@@ -149,7 +149,8 @@ TEST_F(ViewContainerTest, GridColumnsFollowTheNumberOfViews)
         const auto views = Views();
         ASSERT_EQ(static_cast<size_t>(n), views.size());
         for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(std::make_pair(i / columns[n], i % columns[n]), Cell(views[static_cast<size_t>(i)]))
+            EXPECT_EQ(std::make_pair(i / columns[n], i % columns[n]),
+                      Cell(views[static_cast<size_t>(i)]))
                 << "view " << i;
         }
     }
@@ -180,7 +181,7 @@ TEST_F(ViewContainerTest, ClosePathsCloseTheMatchingViewsAndDetachThem)
     Show(103, {3});
     ASSERT_EQ(6u, Views().size());
 
-    Close(102, 4);   // the RGBDAI section: the RGB-D view and its companion
+    Close(102, 4);  // the RGBDAI section: the RGB-D view and its companion
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto views = Views();
     ASSERT_EQ(4u, views.size());
@@ -205,7 +206,7 @@ TEST_F(ViewContainerTest, ExpandHidesTheOthersAndRestoreBringsTheGridBack)
     Show(102, {3});
     auto views = Views();
     ASSERT_EQ(3u, views.size());
-    views[0]->ToggleExpand();   // the depth view
+    views[0]->ToggleExpand();  // the depth view
     EXPECT_EQ(nullptr, m_area->layout());
     EXPECT_TRUE(views[0]->m_bExpanded);
     EXPECT_TRUE(views[1]->isHidden());
@@ -316,7 +317,7 @@ TEST_F(ViewContainerTest, ClosingWhileFourCamerasStreamIntoOpenViews)
         Show(static_cast<int>(id), {1, 3});
     }
     ASSERT_EQ(8u, Views().size());
-    QTest::qWait(300);   // frames flow into the views
+    QTest::qWait(300);  // frames flow into the views
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (uint32_t id : {101u, 102u, 103u, 104u}) {
@@ -329,7 +330,7 @@ TEST_F(ViewContainerTest, CloseGraphClosesTheViewsOfItsSectionType)
 {
     struct Case {
         int section;
-        std::vector<const char*> remaining;   // class names left, in child order
+        std::vector<const char*> remaining;  // class names left, in child order
     };
     const std::vector<Case> cases = {
         {0, {"GraphIRWidget", "GraphRGBWidget", "GraphRGBDWidget", "GraphRGBWidget"}},
@@ -345,7 +346,7 @@ TEST_F(ViewContainerTest, CloseGraphClosesTheViewsOfItsSectionType)
         Show(101, {1, 3});
         Show(101, {4});
         Show(101, {5, 7});
-        Show(102, {1});   // another device's view of the same type stays
+        Show(102, {1});  // another device's view of the same type stays
         Close(101, c.section);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::vector<std::string> left;

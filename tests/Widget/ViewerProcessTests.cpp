@@ -105,10 +105,16 @@ TEST_F(ViewerProcess, LogUnderWorkingDirConfigBesideExecutableAndCrashDump)
         const struct {
             const char* key;
             QString value;
-        } expected[] = {{"frame", "1"},     {"depth", "1"},        {"pcl", "0"},
-                        {"ir", "1"},        {"depth_file_path", appDir},
-                        {"RGBFrame", "1"},  {"rgb_file_path", appDir},
-                        {"RGBDFrame", "1"}, {"RGBD", "1"},         {"RGBDPcl", "0"},
+        } expected[] = {{"frame", "1"},
+                        {"depth", "1"},
+                        {"pcl", "0"},
+                        {"ir", "1"},
+                        {"depth_file_path", appDir},
+                        {"RGBFrame", "1"},
+                        {"rgb_file_path", appDir},
+                        {"RGBDFrame", "1"},
+                        {"RGBD", "1"},
+                        {"RGBDPcl", "0"},
                         {"rgbd_file_path", appDir}};
         for (const auto& e : expected)
             EXPECT_EQ(s.value(e.key).toString(), e.value) << e.key;

@@ -21,7 +21,8 @@ inline void KeepGlDriverLoaded()
         if (slash == std::string::npos)
             continue;
         const std::string path = line.substr(slash);
-        if (path.find("_dri.so") != std::string::npos || path.find("libgallium") != std::string::npos ||
+        if (path.find("_dri.so") != std::string::npos ||
+            path.find("libgallium") != std::string::npos ||
             path.find("libGLX_mesa") != std::string::npos)
             libraries.insert(path);
     }

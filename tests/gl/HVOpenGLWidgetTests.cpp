@@ -13,13 +13,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QLabel>
 #include <QPushButton>
-#include <QTranslator>
 #include <QTest>
+#include <QTranslator>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -77,7 +77,8 @@ protected:
         gl = std::make_unique<HVOpenGLWidget>();
         gl->resize(320, 240);
         gl->show();
-        ASSERT_TRUE(graph_test::ProcessEventsUntil([&] { return gl->isValid() && gl->IsGLReady(); }));
+        ASSERT_TRUE(
+            graph_test::ProcessEventsUntil([&] { return gl->isValid() && gl->IsGLReady(); }));
         gl->makeCurrent();
         KeepGlDriverLoaded();
         gl->doneCurrent();
@@ -159,8 +160,8 @@ TEST_F(RendererTest, ResizeOrbitPanAndZoomWithoutGlErrors)
     send(QEvent::MouseButtonRelease, {70, 50}, Qt::RightButton, Qt::NoButton);
 
     auto wheel = [&](int delta) {
-        QWheelEvent event(QPointF(10, 10), gl->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(10, 10), gl->mapToGlobal(QPoint(10, 10)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(gl.get(), &event);
     };
     for (int i = 0; i < 3; ++i)
@@ -244,7 +245,8 @@ TEST_F(DepthView3dTest, CloudFromTheFrameCallbackIsDrawnAndShotsOfBothPages)
     graph_test::FillRgb(set, FRAME_KIND_DEPTH_COLOR, 320, 240, [](int x, int y) {
         return QColor::fromHsv((x * 300 / 320) % 360, 255, 80 + y * 175 / 240);
     });
-    graph_test::FillU16(set, FRAME_KIND_DEPTH, 320, 240, [](int x, int y) { return uint16_t(500 + x + y); });
+    graph_test::FillU16(set, FRAME_KIND_DEPTH, 320, 240,
+                        [](int x, int y) { return uint16_t(500 + x + y); });
     Deliver(set);
     view->findChild<QPushButton*>("btn_info")->click();
     view->findChild<QPushButton*>("btn_see")->click();

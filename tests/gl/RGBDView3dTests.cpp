@@ -30,8 +30,8 @@ void FillGrid(FrameSet& set, int n, float half, float r, float g, float b)
     float* p = graph_test::PreparePoints(set, FRAME_KIND_RGBD_POINTCLOUD, n, n);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
-            const float v[6] = {-half + 2 * half * i / (n - 1), -half + 2 * half * j / (n - 1),
-                                0.0f, r, g, b};
+            const float v[6] = {
+                -half + 2 * half * i / (n - 1), -half + 2 * half * j / (n - 1), 0.0f, r, g, b};
             std::copy(v, v + 6, p);
             p += 6;
         }
@@ -118,7 +118,8 @@ TEST_F(RGBDView3dTest, CloudIsDrawnInItsOwnColoursUnderTheColourBar)
     EXPECT_EQ(gl->width() - 20, bar->x());
     const QImage shot = view->grab().toImage();
     const QPoint barMiddle = bar->mapTo(view, QPoint(10, bar->height() / 2));
-    EXPECT_NE(qRgb(0, 0, 0), shot.pixel(barMiddle) | 0xff000000u);   // the bar, not the cloud's black
+    EXPECT_NE(qRgb(0, 0, 0),
+              shot.pixel(barMiddle) | 0xff000000u);  // the bar, not the cloud's black
 
     const QByteArray dir = qgetenv("TAVIROLUMENA_SHOTS_DIR");
     if (!dir.isEmpty()) {

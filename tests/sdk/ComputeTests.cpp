@@ -25,18 +25,17 @@ struct ColorStop {
     std::array<int, 3> rgb;
 };
 
-} // namespace
+}  // namespace
 
 // The views' colour bar over the user range 1000..2000: near is blue, then green at 0.36, yellow
 // at 0.46 and red at the far end; outside the range the ends hold; no measurement is black.
 TEST(DepthColor, FollowsTheColourBarStops)
 {
-    const ColorStop stops[] = {
-        {0, {0, 0, 0}},          {400, {0, 0, 255}},      {1000, {0, 0, 255}},
-        {1180, {0, 128, 128}},   {1360, {0, 255, 0}},     {1410, {128, 255, 0}},
-        {1460, {255, 255, 0}},   {1730, {255, 128, 0}},   {2000, {255, 0, 0}},
-        {65535, {255, 0, 0}}};
-    const int n = int(std::size(stops));   // not a multiple of 4: exercises the tail
+    const ColorStop stops[] = {{0, {0, 0, 0}},        {400, {0, 0, 255}},    {1000, {0, 0, 255}},
+                               {1180, {0, 128, 128}}, {1360, {0, 255, 0}},   {1410, {128, 255, 0}},
+                               {1460, {255, 255, 0}}, {1730, {255, 128, 0}}, {2000, {255, 0, 0}},
+                               {65535, {255, 0, 0}}};
+    const int n = int(std::size(stops));  // not a multiple of 4: exercises the tail
     std::vector<uint16_t> depth;
     for (const ColorStop& s : stops)
         depth.push_back(s.depth);
@@ -44,9 +43,9 @@ TEST(DepthColor, FollowsTheColourBarStops)
     SimCamera camera;
     ASSERT_EQ(camera.DepthColor(1000, 2000, n, depth.data(), rgb.data()), HV_STATUS_OK);
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < 3; ++k)   // halfway values may round either way
+        for (int k = 0; k < 3; ++k)  // halfway values may round either way
             EXPECT_NEAR(rgb[3 * i + k], stops[i].rgb[k], 1) << "depth " << stops[i].depth;
-    EXPECT_EQ(rgb[3 * n], 0xAB);   // nothing written past pixelCount * 3
+    EXPECT_EQ(rgb[3 * n], 0xAB);  // nothing written past pixelCount * 3
 }
 
 TEST(DepthColor, FollowsAChangedUserRange)
@@ -123,7 +122,7 @@ struct FilterFrame {
 
 struct Probe {
     int x, y;
-    int value;   // expected after filtering; 0 means removed
+    int value;  // expected after filtering; 0 means removed
 };
 
 struct FilterCase {
@@ -134,7 +133,7 @@ struct FilterCase {
 
 class FilterEffect : public ::testing::TestWithParam<FilterCase> {};
 
-} // namespace
+}  // namespace
 
 TEST_P(FilterEffect, RemovesWhatItShouldAndKeepsTheRest)
 {
@@ -199,7 +198,7 @@ const std::vector<FilterCase> kFilterCases = {
                Filter(HV_FILTER_SPECKLE, {24, 400}),
                {{8, 8, 0}, {15, 7, 1300}, {2, 2, 1000}}}};
 
-} // namespace
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Table, FilterEffect, ::testing::ValuesIn(kFilterCases),
                          [](const ::testing::TestParamInfo<FilterCase>& info) {
@@ -229,9 +228,9 @@ TEST(TimeFilter, AveragesLastFramesAndResets)
     EXPECT_EQ(frame[0], 1030);
     EXPECT_EQ(frame[1], 0);
     EXPECT_EQ(frame[2], 0);
-    run(1090);                                 // 1000 has left the window
+    run(1090);  // 1000 has left the window
     EXPECT_EQ(frame[0], 1060);
-    EXPECT_EQ(frame[2], 1060);                 // mean of 1030 and 1090, the valid ones
+    EXPECT_EQ(frame[2], 1060);  // mean of 1030 and 1090, the valid ones
     camera.ResetFilterHistory();
     run(2000);
     EXPECT_EQ(frame[0], 2000);
@@ -249,7 +248,8 @@ struct Frame {
 Frame RenderDepth(SimCamera& camera, const RenderSettings& s, uint64_t index = 0, double t = 0,
                   int w = 640, int h = 480)
 {
-    Frame f{w, h, std::vector<uint16_t>(std::size_t(w) * h), std::vector<uint16_t>(std::size_t(w) * h)};
+    Frame f{w, h, std::vector<uint16_t>(std::size_t(w) * h),
+            std::vector<uint16_t>(std::size_t(w) * h)};
     camera.RenderDepthIr(t, index, w, h, s, f.depth.data(), f.ir.data());
     return f;
 }
@@ -277,7 +277,7 @@ void WallStats(const Frame& f, double* mean, double* stddev)
     *stddev = std::sqrt(std::max(0.0, sq / n - *mean * *mean));
 }
 
-} // namespace
+}  // namespace
 
 // Depth is z along the optical axis, so the whole flat back wall reads its distance, two thirds of
 // the measuring range, wherever it appears; IR lies in the range the IR view expects.
@@ -292,7 +292,7 @@ TEST(RenderedScene, WallReadsItsDistanceAndPlausibleAmplitude)
         WallStats(f, &mean, &sd);
         EXPECT_NEAR(mean, measureMax * 2.0 / 3.0, 3 * sd / std::sqrt(800.0) + 0.6) << measureMax;
         const uint16_t ir = f.ir[std::size_t(f.h / 16) * f.w + f.w / 8];
-        EXPECT_GT(ir, 40);    // a far corner of the farther wall
+        EXPECT_GT(ir, 40);  // a far corner of the farther wall
         EXPECT_LT(ir, 700);
         EXPECT_LE(*std::max_element(f.ir.begin(), f.ir.end()), 4095);
     }
@@ -312,7 +312,7 @@ TEST(RenderedScene, NoiseFollowsDistanceAndIntegrationTime)
     };
     const double base = noise(3000, 1000);
     EXPECT_GT(base, 1.0);
-    EXPECT_NEAR(noise(6000, 1000) / base, 4.0, 1.0);   // twice the distance
+    EXPECT_NEAR(noise(6000, 1000) / base, 4.0, 1.0);  // twice the distance
     EXPECT_GT(noise(3000, 100) / base, 2.0);
     EXPECT_LT(noise(3000, 3000) / base, 0.8);
 }
@@ -345,8 +345,8 @@ TEST(RenderedScene, UserRangeGatesDepth)
         EXPECT_GE(d, 900);
         EXPECT_LE(d, 1500);
     }
-    EXPECT_GT(valid, 1000);   // the moving objects are in range
-    EXPECT_EQ(f.depth[std::size_t(f.h / 16) * f.w + f.w / 8], 0);   // the wall is not
+    EXPECT_GT(valid, 1000);  // the moving objects are in range
+    EXPECT_EQ(f.depth[std::size_t(f.h / 16) * f.w + f.w / 8], 0);  // the wall is not
 }
 
 // Mirror and flip turn depth, IR and colour exactly as cv::flip does.
@@ -372,8 +372,8 @@ TEST(RenderedScene, MirrorAndFlipTurnEveryImage)
                   0);
         cv::flip(cv::Mat(240, 320, CV_16UC1, const_cast<uint16_t*>(a.ir.data())), expected,
                  c.flipCode);
-        EXPECT_EQ(cv::countNonZero(expected != cv::Mat(240, 320, CV_16UC1,
-                                                       const_cast<uint16_t*>(b.ir.data()))),
+        EXPECT_EQ(cv::countNonZero(expected !=
+                                   cv::Mat(240, 320, CV_16UC1, const_cast<uint16_t*>(b.ir.data()))),
                   0);
 
         const int cw = 640, ch = 360;
@@ -431,8 +431,8 @@ TEST(RenderedScene, ObjectsMoveAndAreDetectedInColour)
             for (const AIDetectionList* l : {&early, &late})
                 for (int i = 0; i < l->count; ++i) {
                     const AIDetectionBox& bx = l->boxes[i];
-                    inside = inside || (x >= bx.x1 - 1 && x <= bx.x2 + 1 && y >= bx.y1 &&
-                                        y <= bx.y2);
+                    inside =
+                        inside || (x >= bx.x1 - 1 && x <= bx.x2 + 1 && y >= bx.y1 && y <= bx.y2);
                 }
             outside += !inside;
         }
@@ -476,7 +476,7 @@ const uint16_t kDepth[16] = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000,
                              1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
 const uint8_t kYuyv[32] = {};
 
-} // namespace
+}  // namespace
 
 // Each refused call returns HV_STATUS_BAD_ARGUMENT and writes nothing.
 TEST(BadInput, IsRefusedAndLeavesOutputsUntouched)
@@ -484,32 +484,58 @@ TEST(BadInput, IsRefusedAndLeavesOutputsUntouched)
     const auto u16 = [](std::vector<uint8_t>& b) { return reinterpret_cast<uint16_t*>(b.data()); };
     const auto xyz = [](std::vector<uint8_t>& b) { return reinterpret_cast<XyzPoint*>(b.data()); };
     const std::vector<BadCall> calls = {
-        {"color_zero_count", [](SimCamera& c, auto& b) { return c.DepthColor(0, 3000, 0, kDepth, b.data()); }},
-        {"color_negative", [](SimCamera& c, auto& b) { return c.DepthColor(0, 3000, -4, kDepth, b.data()); }},
-        {"color_huge", [](SimCamera& c, auto& b) { return c.DepthColor(0, 3000, 0x7FFFFFFF, kDepth, b.data()); }},
-        {"color_null_in", [](SimCamera& c, auto& b) { return c.DepthColor(0, 3000, 4, nullptr, b.data()); }},
-        {"color_null_out", [](SimCamera& c, auto&) { return c.DepthColor(0, 3000, 4, kDepth, nullptr); }},
-        {"cloud_zero_width", [&](SimCamera& c, auto& b) { return c.PointCloud(0, 4, kDepth, xyz(b), false); }},
-        {"cloud_negative", [&](SimCamera& c, auto& b) { return c.PointCloud(4, -4, kDepth, xyz(b), true); }},
-        {"cloud_huge", [&](SimCamera& c, auto& b) { return c.PointCloud(100000, 100000, kDepth, xyz(b), true); }},
-        {"cloud_null_in", [&](SimCamera& c, auto& b) { return c.PointCloud(4, 4, nullptr, xyz(b), true); }},
-        {"cloud_null_out", [](SimCamera& c, auto&) { return c.PointCloud(4, 4, kDepth, nullptr, true); }},
-        {"undistort_zero", [&](SimCamera& c, auto& b) { return c.UndistortImage(kDepth, 0, 4, u16(b)); }},
-        {"undistort_huge", [&](SimCamera& c, auto& b) { return c.UndistortImage(kDepth, 9000, 4, u16(b)); }},
-        {"undistort_null", [&](SimCamera& c, auto& b) { return c.UndistortImage(nullptr, 4, 4, u16(b)); }},
-        {"undistort_in_place", [&](SimCamera& c, auto& b) { return c.UndistortImage(u16(b), 4, 4, u16(b)); }},
-        {"rgbd_zero_output", [&](SimCamera& c, auto& b) {
-             return c.Rgbd(4, 4, kDepth, 4, 4, kYuyv, 0, 0, u16(b), b.data() + 64, true); }},
-        {"rgbd_negative_depth", [&](SimCamera& c, auto& b) {
-             return c.Rgbd(-4, 4, kDepth, 4, 4, kYuyv, 4, 4, u16(b), b.data() + 64, true); }},
-        {"rgbd_huge_colour", [&](SimCamera& c, auto& b) {
-             return c.Rgbd(4, 4, kDepth, 65536, 4, kYuyv, 4, 4, u16(b), b.data() + 64, false); }},
-        {"rgbd_odd_colour_width", [&](SimCamera& c, auto& b) {
-             return c.Rgbd(4, 4, kDepth, 3, 4, kYuyv, 4, 4, u16(b), b.data() + 64, true); }},
-        {"rgbd_null_colour", [&](SimCamera& c, auto& b) {
-             return c.Rgbd(4, 4, kDepth, 4, 4, nullptr, 4, 4, u16(b), b.data() + 64, true); }},
-        {"rgbd_null_out_rgb", [&](SimCamera& c, auto& b) {
-             return c.Rgbd(4, 4, kDepth, 4, 4, kYuyv, 4, 4, u16(b), nullptr, false); }},
+        {"color_zero_count",
+         [](SimCamera& c, auto& b) { return c.DepthColor(0, 3000, 0, kDepth, b.data()); }},
+        {"color_negative",
+         [](SimCamera& c, auto& b) { return c.DepthColor(0, 3000, -4, kDepth, b.data()); }},
+        {"color_huge",
+         [](SimCamera& c, auto& b) { return c.DepthColor(0, 3000, 0x7FFFFFFF, kDepth, b.data()); }},
+        {"color_null_in",
+         [](SimCamera& c, auto& b) { return c.DepthColor(0, 3000, 4, nullptr, b.data()); }},
+        {"color_null_out",
+         [](SimCamera& c, auto&) { return c.DepthColor(0, 3000, 4, kDepth, nullptr); }},
+        {"cloud_zero_width",
+         [&](SimCamera& c, auto& b) { return c.PointCloud(0, 4, kDepth, xyz(b), false); }},
+        {"cloud_negative",
+         [&](SimCamera& c, auto& b) { return c.PointCloud(4, -4, kDepth, xyz(b), true); }},
+        {"cloud_huge",
+         [&](SimCamera& c, auto& b) { return c.PointCloud(100000, 100000, kDepth, xyz(b), true); }},
+        {"cloud_null_in",
+         [&](SimCamera& c, auto& b) { return c.PointCloud(4, 4, nullptr, xyz(b), true); }},
+        {"cloud_null_out",
+         [](SimCamera& c, auto&) { return c.PointCloud(4, 4, kDepth, nullptr, true); }},
+        {"undistort_zero",
+         [&](SimCamera& c, auto& b) { return c.UndistortImage(kDepth, 0, 4, u16(b)); }},
+        {"undistort_huge",
+         [&](SimCamera& c, auto& b) { return c.UndistortImage(kDepth, 9000, 4, u16(b)); }},
+        {"undistort_null",
+         [&](SimCamera& c, auto& b) { return c.UndistortImage(nullptr, 4, 4, u16(b)); }},
+        {"undistort_in_place",
+         [&](SimCamera& c, auto& b) { return c.UndistortImage(u16(b), 4, 4, u16(b)); }},
+        {"rgbd_zero_output",
+         [&](SimCamera& c, auto& b) {
+             return c.Rgbd(4, 4, kDepth, 4, 4, kYuyv, 0, 0, u16(b), b.data() + 64, true);
+         }},
+        {"rgbd_negative_depth",
+         [&](SimCamera& c, auto& b) {
+             return c.Rgbd(-4, 4, kDepth, 4, 4, kYuyv, 4, 4, u16(b), b.data() + 64, true);
+         }},
+        {"rgbd_huge_colour",
+         [&](SimCamera& c, auto& b) {
+             return c.Rgbd(4, 4, kDepth, 65536, 4, kYuyv, 4, 4, u16(b), b.data() + 64, false);
+         }},
+        {"rgbd_odd_colour_width",
+         [&](SimCamera& c, auto& b) {
+             return c.Rgbd(4, 4, kDepth, 3, 4, kYuyv, 4, 4, u16(b), b.data() + 64, true);
+         }},
+        {"rgbd_null_colour",
+         [&](SimCamera& c, auto& b) {
+             return c.Rgbd(4, 4, kDepth, 4, 4, nullptr, 4, 4, u16(b), b.data() + 64, true);
+         }},
+        {"rgbd_null_out_rgb",
+         [&](SimCamera& c, auto& b) {
+             return c.Rgbd(4, 4, kDepth, 4, 4, kYuyv, 4, 4, u16(b), nullptr, false);
+         }},
     };
     for (const BadCall& bad : calls) {
         SimCamera camera;
@@ -556,10 +582,13 @@ TEST(Concurrency, ParallelComputationsMatchSequentialOnes)
         EXPECT_EQ(camera.Rgbd(j.dw, j.dh, depth.data(), j.cw, j.ch, yuyv.data(), j.ow, j.oh,
                               r.depth.data(), r.rgb.data(), j.toRgb),
                   HV_STATUS_OK);
-        EXPECT_EQ(camera.UndistortImage(depth.data(), j.dw, j.dh, r.undistorted.data()), HV_STATUS_OK);
-        EXPECT_EQ(camera.DepthColor(500, 2500 + j.dw, int(depth.size()), depth.data(), r.colours.data()),
+        EXPECT_EQ(camera.UndistortImage(depth.data(), j.dw, j.dh, r.undistorted.data()),
                   HV_STATUS_OK);
-        EXPECT_EQ(camera.PointCloud(j.dw, j.dh, depth.data(), r.cloud.data(), j.toRgb), HV_STATUS_OK);
+        EXPECT_EQ(
+            camera.DepthColor(500, 2500 + j.dw, int(depth.size()), depth.data(), r.colours.data()),
+            HV_STATUS_OK);
+        EXPECT_EQ(camera.PointCloud(j.dw, j.dh, depth.data(), r.cloud.data(), j.toRgb),
+                  HV_STATUS_OK);
         return r;
     };
     std::vector<Result> expected;

@@ -37,10 +37,9 @@ std::vector<cv::Point2d> UndistortedRays(const Intrinsics& in)
         for (int u = 0; u < in.width; ++u)
             pixels.emplace_back(u, v);
     std::vector<cv::Point2d> rays;
-    cv::undistortPoints(pixels, rays, CameraMatrix(in), DistCoeffs(in), cv::noArray(),
-                            cv::noArray(),
-                            cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 100,
-                                             1e-15));
+    cv::undistortPoints(
+        pixels, rays, CameraMatrix(in), DistCoeffs(in), cv::noArray(), cv::noArray(),
+        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 100, 1e-15));
     return rays;
 }
 
@@ -56,7 +55,8 @@ cv::Point3d DepthToColor(const CameraOptics& o, const cv::Point3d& p)
 {
     const double* r = o.rotation;
     const double* t = o.translation;
-    return {r[0] * p.x + r[1] * p.y + r[2] * p.z + t[0], r[3] * p.x + r[4] * p.y + r[5] * p.z + t[1],
+    return {r[0] * p.x + r[1] * p.y + r[2] * p.z + t[0],
+            r[3] * p.x + r[4] * p.y + r[5] * p.z + t[1],
             r[6] * p.x + r[7] * p.y + r[8] * p.z + t[2]};
 }
 
@@ -73,7 +73,7 @@ CameraOptics TiltedOptics()
     return o;
 }
 
-} // namespace
+}  // namespace
 
 // A tilted plane seen through the distorted depth lens: with undistorted rays the cloud lies on the
 // plane and every point projects back onto its pixel; with plain pinhole rays it bends.
@@ -88,7 +88,7 @@ TEST(PointCloudGeometry, TiltedPlaneDeprojectsFlatWithDepthAsZ)
     std::vector<uint16_t> depth(std::size_t(w) * h);
     for (std::size_t i = 0; i < depth.size(); ++i)
         depth[i] = uint16_t(std::lround(c / n.dot(cv::Vec3d(rays[i].x, rays[i].y, 1))));
-    depth[5] = 0;   // no measurement
+    depth[5] = 0;  // no measurement
 
     std::vector<XyzPoint> cloud(depth.size());
     ASSERT_EQ(camera.PointCloud(w, h, depth.data(), cloud.data(), true), HV_STATUS_OK);
@@ -108,13 +108,14 @@ TEST(PointCloudGeometry, TiltedPlaneDeprojectsFlatWithDepthAsZ)
             EXPECT_NEAR(px.y, double(i / w), 2e-3);
         }
     }
-    EXPECT_LT(worst, 0.75);   // millimetre rounding of the depth only
+    EXPECT_LT(worst, 0.75);  // millimetre rounding of the depth only
 
     ASSERT_EQ(camera.PointCloud(w, h, depth.data(), cloud.data(), false), HV_STATUS_OK);
     double bent = 0;
     for (std::size_t i = 0; i < depth.size(); ++i)
         if (depth[i])
-            bent = std::max(bent, std::abs(n.dot(cv::Vec3d(cloud[i].x, cloud[i].y, cloud[i].z)) - c));
+            bent =
+                std::max(bent, std::abs(n.dot(cv::Vec3d(cloud[i].x, cloud[i].y, cloud[i].z)) - c));
     EXPECT_GT(bent, 20.0);
 }
 
@@ -133,12 +134,12 @@ TEST_P(UndistortMatchesRemap, SameResultAsOpenCvWithTheSameTable)
     cv::remap(src, expected, mapX, mapY, cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
 
     cv::Mat dst(size, CV_16UC1, cv::Scalar(7));
-    ASSERT_EQ(camera.UndistortImage(src.ptr<uint16_t>(), size.width, size.height,
-                                    dst.ptr<uint16_t>()),
-              HV_STATUS_OK);
+    ASSERT_EQ(
+        camera.UndistortImage(src.ptr<uint16_t>(), size.width, size.height, dst.ptr<uint16_t>()),
+        HV_STATUS_OK);
     // Both round the same float map; only a coordinate within rounding noise of .5 may differ.
     EXPECT_LE(cv::countNonZero(dst != expected), int(dst.total() / 5000));
-    EXPECT_GT(cv::countNonZero(dst != src), int(dst.total() / 2));   // the lens is visible
+    EXPECT_GT(cv::countNonZero(dst != src), int(dst.total() / 2));  // the lens is visible
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UndistortMatchesRemap,
@@ -148,8 +149,8 @@ struct ReprojectCase {
     const char* name;
     bool tilted;
     int colorW, colorH, outW, outH;
-    int u, v;          // depth pixel (640x480)
-    uint16_t depth;    // millimetres
+    int u, v;        // depth pixel (640x480)
+    uint16_t depth;  // millimetres
 };
 
 class DepthToColorPlacesPoints : public ::testing::TestWithParam<ReprojectCase> {};
@@ -175,10 +176,10 @@ TEST_P(DepthToColorPlacesPoints, PointLandsWhereColourIntrinsicsSay)
 
     const Intrinsics din = optics.Depth(dw, dh);
     std::vector<cv::Point2d> ray;
-    cv::undistortPoints(std::vector<cv::Point2d>{{double(c.u), double(c.v)}}, ray,
-                            CameraMatrix(din), DistCoeffs(din), cv::noArray(), cv::noArray(),
-                            cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 100,
-                                             1e-15));
+    cv::undistortPoints(
+        std::vector<cv::Point2d>{{double(c.u), double(c.v)}}, ray, CameraMatrix(din),
+        DistCoeffs(din), cv::noArray(), cv::noArray(),
+        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 100, 1e-15));
     const cv::Point3d p(ray[0].x * c.depth, ray[0].y * c.depth, c.depth);
     const cv::Point3d pc = DepthToColor(optics, p);
     const cv::Point2d inColor = ProjectPoint(optics.Color(c.colorW, c.colorH), pc);
@@ -311,11 +312,11 @@ TEST(ColorToDepth, SamplesColourAtEachDepthPixelsProjection)
             const cv::Point2d px = ProjectPoint(cin, pc);
             const double fx = px.x - std::floor(px.x), fy = px.y - std::floor(px.y);
             if (std::abs(fx - 0.5) < 0.01 || std::abs(fy - 0.5) < 0.01)
-                continue;   // on a pixel boundary: either neighbour is right
+                continue;  // on a pixel boundary: either neighbour is right
             const int x = int(std::lround(px.x)), y = int(std::lround(px.y));
             if (x < 0 || x >= cw || y < 0 || y >= ch) {
                 ++outside;
-                EXPECT_EQ(outDepth[i], 0) << u << "," << v;   // no colour: a hole in both
+                EXPECT_EQ(outDepth[i], 0) << u << "," << v;  // no colour: a hole in both
                 continue;
             }
             EXPECT_EQ(outDepth[i], 2000);
@@ -325,7 +326,7 @@ TEST(ColorToDepth, SamplesColourAtEachDepthPixelsProjection)
         }
     }
     EXPECT_GT(checked, 3000);
-    EXPECT_GT(outside, 100);   // the depth camera sees wider than the colour camera
+    EXPECT_GT(outside, 100);  // the depth camera sees wider than the colour camera
 }
 
 // The colour half of depth-to-RGB fusion is the decoded colour image, resampled when the output

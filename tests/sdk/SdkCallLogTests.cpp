@@ -18,13 +18,13 @@ TEST_F(SdkControls, CallLogListsCallsWithTheirArguments)
     const float ir[1] = {70.5f};
     SetFilterParam(kTr7Dual, 11, 1, ir);
     SetDistanceUserRange(kTr7Dual, 100, 2000);
-    StartStreaming(kTr9Max, 6);   // fails (not open), still logged
+    StartStreaming(kTr9Max, 6);  // fails (not open), still logged
     SetSyncMode(1, 0);
     StartNTPServer();
     ChangeDeviceIP(kTr5X, 0x3F0200C0u);
     ParseConfiguration(12, "/no where.yaml", nullptr);
     SdkFrameData* frame = nullptr;
-    GetLastFrameData(kTr7Dual, &frame);   // frame calls are not logged by default
+    GetLastFrameData(kTr7Dual, &frame);  // frame calls are not logged by default
     GetCurrentStreamType(kTr7Dual);
     uint16_t depth[4] = {};
     uint8_t rgb[12];
@@ -114,9 +114,9 @@ TEST_F(SdkControls, OpticsGroundTruthComesFromTheCameraModel)
     EXPECT_GT(cfx, fx) << "the colour camera's field of view is narrower";
     double rotation[9], translation[3];
     ASSERT_EQ(HVSim_GetExtrinsics(kTr9Max, rotation, translation), 0);
-    const double baseline = std::sqrt(translation[0] * translation[0] +
-                                      translation[1] * translation[1] +
-                                      translation[2] * translation[2]);
+    const double baseline =
+        std::sqrt(translation[0] * translation[0] + translation[1] * translation[1] +
+                  translation[2] * translation[2]);
     EXPECT_GT(baseline, 5.0);
     EXPECT_LT(baseline, 100.0);
 

@@ -49,7 +49,7 @@ struct CommaPunct : std::numpunct<char> {
     std::string do_grouping() const override { return "\3"; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SdkConfig, ExportThenParseReproducesTheSettingsUnderAnyLocale)
 {
@@ -63,13 +63,14 @@ TEST_F(SdkConfig, ExportThenParseReproducesTheSettingsUnderAnyLocale)
     ASSERT_EQ(AddFilter(kTr9Max, 11), 0);
     ASSERT_EQ(AddFilter(kTr9Max, 1), 0);
     ASSERT_EQ(AddFilter(kTr9Max, 1), 0);
-    ASSERT_EQ(AddFilter(kTr9Max, 2), 0);   // in the chain without parameters
+    ASSERT_EQ(AddFilter(kTr9Max, 2), 0);  // in the chain without parameters
     const float ir[1] = {71.25f};
     const float median[2] = {3.5f, 2};
     ASSERT_EQ(SetFilterParam(kTr9Max, 11, 1, ir), 0);
     ASSERT_EQ(SetFilterParam(kTr9Max, 1, 2, median), 0);
 
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
     // Non-ASCII path; the length argument is advisory (here in UTF-16 units).
     const std::string path = Path("Kamera \xC3\xA4\xE2\x82\xAC_sdkconfig.yaml");
     const int exported = ExportConfiguration(kTr9Max, 27, path.c_str());

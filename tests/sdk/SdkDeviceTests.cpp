@@ -36,7 +36,7 @@ std::vector<uint32_t> Ids(const std::vector<SdkDeviceRecord>& records)
     return ids;
 }
 
-} // namespace
+}  // namespace
 
 TEST(SdkLifecycle, EveryCallButInitAndVersionFailsBeforeInitAndInitIsCounted)
 {
@@ -51,7 +51,7 @@ TEST(SdkLifecycle, EveryCallButInitAndVersionFailsBeforeInitAndInitIsCounted)
     EXPECT_EQ(SetSyncMode(1, 0), 2);
     EXPECT_EQ(StartNTPServer(), 2);
     EXPECT_EQ(UnInitSDK(), 2);
-    EXPECT_EQ(GetCurrentStreamType(kTr7Dual), 0);   // a stream type, never a status
+    EXPECT_EQ(GetCurrentStreamType(kTr7Dual), 0);  // a stream type, never a status
     int len = 0;
     ASSERT_EQ(GetSDKVersion(&len, nullptr), 0);
     std::string version(size_t(len), '\0');
@@ -104,7 +104,7 @@ TEST_F(SdkDevices, TwoCallReadsGiveTheCountThenFillAtMostTheCapacity)
     Open(kTr9Max);
     struct Read {
         const char* name;
-        std::function<int(int*, int*)> ints;   // (count, buffer)
+        std::function<int(int*, int*)> ints;  // (count, buffer)
         int expected;
     };
     const std::vector<Read> reads = {
@@ -120,7 +120,7 @@ TEST_F(SdkDevices, TwoCallReadsGiveTheCountThenFillAtMostTheCapacity)
         ASSERT_EQ(read.ints(&count, nullptr), 0);
         EXPECT_EQ(count, read.expected);
         std::vector<int> buffer(size_t(count) + 4, -7);
-        count = 2;   // smaller than the data: exactly that many are written
+        count = 2;  // smaller than the data: exactly that many are written
         ASSERT_EQ(read.ints(&count, buffer.data()), 0);
         EXPECT_EQ(count, 2);
         EXPECT_EQ(read.ints(nullptr, buffer.data()), 3);
@@ -161,7 +161,7 @@ TEST_F(SdkDevices, CallsOnUnknownClosedAndLostDevicesFail)
     struct Call {
         const char* name;
         std::function<int(uint32_t)> call;
-        int closed;   // the status on a known, closed device
+        int closed;  // the status on a known, closed device
     };
     int i = 0, j = 0;
     bool b = false;
@@ -174,19 +174,34 @@ TEST_F(SdkDevices, CallsOnUnknownClosedAndLostDevicesFail)
     const uint8_t md5[16] = {};
     const std::vector<Call> calls = {
         {"CloseDevice", [&](uint32_t id) { return CloseDevice(id); }, 5},
-        {"GetDeviceSN", [&](uint32_t id) { i = 64; return GetDeviceSN(id, &i, text); }, 5},
-        {"GetDeviceHWVersion", [&](uint32_t id) { i = 64; return GetDeviceHWVersion(id, &i, text); }, 5},
+        {"GetDeviceSN",
+         [&](uint32_t id) {
+             i = 64;
+             return GetDeviceSN(id, &i, text);
+         },
+         5},
+        {"GetDeviceHWVersion",
+         [&](uint32_t id) {
+             i = 64;
+             return GetDeviceHWVersion(id, &i, text);
+         },
+         5},
         {"ChangeDeviceIP", [&](uint32_t id) { return ChangeDeviceIP(id, Ip(192, 0, 2, 9)); }, 5},
-        {"QueryDeviceSupportFrameType", [&](uint32_t id) { return QueryDeviceSupportFrameType(id, &i, nullptr); }, 5},
-        {"QueryDeviceSupportResolution", [&](uint32_t id) { return QueryDeviceSupportResolution(id, 1, &i, nullptr); }, 5},
+        {"QueryDeviceSupportFrameType",
+         [&](uint32_t id) { return QueryDeviceSupportFrameType(id, &i, nullptr); }, 5},
+        {"QueryDeviceSupportResolution",
+         [&](uint32_t id) { return QueryDeviceSupportResolution(id, 1, &i, nullptr); }, 5},
         {"SetFrameResolution", [&](uint32_t id) { return SetFrameResolution(id, 2, 2); }, 5},
         {"StartStreaming", [&](uint32_t id) { return StartStreaming(id, 2); }, 5},
         {"ChangeStreaming", [&](uint32_t id) { return ChangeStreaming(id, 2); }, 5},
         {"StopStreaming", [&](uint32_t id) { return StopStreaming(id); }, 0},
         {"GetLastFrameData", [&](uint32_t id) { return GetLastFrameData(id, &frame); }, 5},
         {"GetDepthColor", [&](uint32_t id) { return GetDepthColor(id, 4, depth, rgb); }, 5},
-        {"GetDepthPointCloud", [&](uint32_t id) { return GetDepthPointCloud(id, 2, 2, depth, points, false); }, 5},
-        {"GetRGBD", [&](uint32_t id) { return GetRGBD(id, 2, 2, depth, 2, 1, rgb, 2, 2, depth, rgb, true); }, 5},
+        {"GetDepthPointCloud",
+         [&](uint32_t id) { return GetDepthPointCloud(id, 2, 2, depth, points, false); }, 5},
+        {"GetRGBD",
+         [&](uint32_t id) { return GetRGBD(id, 2, 2, depth, 2, 1, rgb, 2, 2, depth, rgb, true); },
+         5},
         {"Undistort", [&](uint32_t id) { return Undistort(id, depth, 2, 2, true, depth); }, 5},
         {"GetFilter", [&](uint32_t id) { return GetFilter(id, &b); }, 5},
         {"SetFilter", [&](uint32_t id) { return SetFilter(id, true); }, 5},
@@ -206,8 +221,10 @@ TEST_F(SdkDevices, CallsOnUnknownClosedAndLostDevicesFail)
         {"SetFlip", [&](uint32_t id) { return SetFlip(id, true); }, 5},
         {"GetIntegralTime", [&](uint32_t id) { return GetIntegralTime(id, &i); }, 5},
         {"SetIntegralTime", [&](uint32_t id) { return SetIntegralTime(id, 1000); }, 5},
-        {"GetIntegralTimeRange", [&](uint32_t id) { return GetIntegralTimeRange(id, 2, &i, &j); }, 5},
-        {"GetDistanceMeasureRange", [&](uint32_t id) { return GetDistanceMeasureRange(id, &i, &j); }, 5},
+        {"GetIntegralTimeRange", [&](uint32_t id) { return GetIntegralTimeRange(id, 2, &i, &j); },
+         5},
+        {"GetDistanceMeasureRange",
+         [&](uint32_t id) { return GetDistanceMeasureRange(id, &i, &j); }, 5},
         {"GetDistanceUserRange", [&](uint32_t id) { return GetDistanceUserRange(id, &i, &j); }, 5},
         {"SetDistanceUserRange", [&](uint32_t id) { return SetDistanceUserRange(id, 0, 1000); }, 5},
         {"IsFrameRateEnabled", [&](uint32_t id) { return IsFrameRateEnabled(id, &b); }, 5},
@@ -216,15 +233,21 @@ TEST_F(SdkDevices, CallsOnUnknownClosedAndLostDevicesFail)
         {"GetTriggerMode", [&](uint32_t id) { return GetTriggerMode(id, &i); }, 5},
         {"SetTriggerMode", [&](uint32_t id) { return SetTriggerMode(id, 0); }, 5},
         {"SendTriggerSignal", [&](uint32_t id) { return SendTriggerSignal(id); }, 5},
-        {"ExportConfiguration", [&](uint32_t id) { return ExportConfiguration(id, 8, "/tmp/x.yaml"); }, 5},
+        {"ExportConfiguration",
+         [&](uint32_t id) { return ExportConfiguration(id, 8, "/tmp/x.yaml"); }, 5},
         {"UpdateFirmwareFileCount", [&](uint32_t id) { return UpdateFirmwareFileCount(id, 1); }, 5},
-        {"UpdateFirmwareFileInfo", [&](uint32_t id) { return UpdateFirmwareFileInfo(id, 0, 4, md5, "update.img"); }, 5},
+        {"UpdateFirmwareFileInfo",
+         [&](uint32_t id) { return UpdateFirmwareFileInfo(id, 0, 4, md5, "update.img"); }, 5},
         {"UpdateFirmwareFile", [&](uint32_t id) { return UpdateFirmwareFile(id, 0, md5, 4); }, 5},
-        {"UpdateFirmwareFileSingleCompleted", [&](uint32_t id) { return UpdateFirmwareFileSingleCompleted(id); }, 5},
-        {"UpdateFirmwareFileExecute", [&](uint32_t id) { return UpdateFirmwareFileExecute(id); }, 5},
-        {"UpdateAIModelFileInfo", [&](uint32_t id) { return UpdateAIModelFileInfo(id, 0, 0, nullptr, 0.5f, 0.5f); }, 5},
+        {"UpdateFirmwareFileSingleCompleted",
+         [&](uint32_t id) { return UpdateFirmwareFileSingleCompleted(id); }, 5},
+        {"UpdateFirmwareFileExecute", [&](uint32_t id) { return UpdateFirmwareFileExecute(id); },
+         5},
+        {"UpdateAIModelFileInfo",
+         [&](uint32_t id) { return UpdateAIModelFileInfo(id, 0, 0, nullptr, 0.5f, 0.5f); }, 5},
         {"UpdateAIModelFile", [&](uint32_t id) { return UpdateAIModelFile(id, 0, md5, 4); }, 5},
-        {"UpdateAIModelFileCompleted", [&](uint32_t id) { return UpdateAIModelFileCompleted(id); }, 5},
+        {"UpdateAIModelFileCompleted", [&](uint32_t id) { return UpdateAIModelFileCompleted(id); },
+         5},
         {"UpdateAILabelInfo", [&](uint32_t id) { return UpdateAILabelInfo(id, md5, 4); }, 5},
     };
     SdkDeviceRecord unknown{};
@@ -307,7 +330,7 @@ TEST_F(SdkDevices, StreamTypesAcceptedPerDevice)
     };
     for (const auto& [id, accepted] : table) {
         Open(id);
-        ASSERT_EQ(HVSim_SetManualFrames(id, true), 0);   // nothing rendered: only acceptance
+        ASSERT_EQ(HVSim_SetManualFrames(id, true), 0);  // nothing rendered: only acceptance
         for (int type = -1; type <= 10; ++type) {
             SCOPED_TRACE(testing::Message() << id << " type " << type);
             const bool ok = std::find(accepted.begin(), accepted.end(), type) != accepted.end();
@@ -369,7 +392,8 @@ TEST_F(SdkDevices, ReplacedDeviceTableIsCheckedAndKeepsUnchangedDevices)
         {"id 0", [](HvSimDeviceDesc& s) { s.id = 0; }},
         {"lower-case serial", [](HvSimDeviceDesc& s) { std::strcpy(s.serial, "sim1"); }},
         {"empty serial", [](HvSimDeviceDesc& s) { s.serial[0] = 0; }},
-        {"unterminated model", [](HvSimDeviceDesc& s) { std::memset(s.model, 'M', sizeof s.model); }},
+        {"unterminated model",
+         [](HvSimDeviceDesc& s) { std::memset(s.model, 'M', sizeof s.model); }},
         {"code 7", [](HvSimDeviceDesc& s) { s.depthCodes[0] = 7; }},
         {"colour stream without RGB list", [](HvSimDeviceDesc& s) { s.rgbCodeCount = 0; }},
         {"stream type 8", [](HvSimDeviceDesc& s) { s.streamTypes[0] = 8; }},
@@ -529,19 +553,49 @@ TEST_F(SdkDevices, ComputationsRefuseBadArguments)
         {"colour: negative", [&] { return GetDepthColor(kTr9Max, -5, depth.data(), rgb.data()); }},
         {"colour: no input", [&] { return GetDepthColor(kTr9Max, 16, nullptr, rgb.data()); }},
         {"colour: no output", [&] { return GetDepthColor(kTr9Max, 16, depth.data(), nullptr); }},
-        {"cloud: width 0", [&] { return GetDepthPointCloud(kTr9Max, 0, 64, depth.data(), points.data(), false); }},
-        {"cloud: height -1", [&] { return GetDepthPointCloud(kTr9Max, 64, -1, depth.data(), points.data(), true); }},
-        {"cloud: huge", [&] { return GetDepthPointCloud(kTr9Max, huge, huge, depth.data(), points.data(), false); }},
-        {"cloud: no input", [&] { return GetDepthPointCloud(kTr9Max, 64, 64, nullptr, points.data(), false); }},
-        {"cloud: no output", [&] { return GetDepthPointCloud(kTr9Max, 64, 64, depth.data(), nullptr, false); }},
-        {"rgbd: output 0x0", [&] { return GetRGBD(kTr9Max, 64, 64, depth.data(), 64, 64, yuyv.data(), 0, 0, out.data(), rgb.data(), true); }},
-        {"rgbd: colour width 0", [&] { return GetRGBD(kTr9Max, 64, 64, depth.data(), 0, 64, yuyv.data(), 64, 64, out.data(), rgb.data(), false); }},
-        {"rgbd: huge depth", [&] { return GetRGBD(kTr9Max, huge, 64, depth.data(), 64, 64, yuyv.data(), 64, 64, out.data(), rgb.data(), true); }},
-        {"rgbd: no colour", [&] { return GetRGBD(kTr9Max, 64, 64, depth.data(), 64, 64, nullptr, 64, 64, out.data(), rgb.data(), true); }},
-        {"rgbd: no depth output", [&] { return GetRGBD(kTr9Max, 64, 64, depth.data(), 64, 64, yuyv.data(), 64, 64, nullptr, rgb.data(), true); }},
-        {"undistort: width 0", [&] { return Undistort(kTr9Max, depth.data(), 0, 64, true, out.data()); }},
-        {"undistort: no output", [&] { return Undistort(kTr9Max, depth.data(), 64, 64, true, nullptr); }},
-        {"undistort: no input", [&] { return Undistort(kTr9Max, nullptr, 64, 64, false, out.data()); }},
+        {"cloud: width 0",
+         [&] { return GetDepthPointCloud(kTr9Max, 0, 64, depth.data(), points.data(), false); }},
+        {"cloud: height -1",
+         [&] { return GetDepthPointCloud(kTr9Max, 64, -1, depth.data(), points.data(), true); }},
+        {"cloud: huge",
+         [&] {
+             return GetDepthPointCloud(kTr9Max, huge, huge, depth.data(), points.data(), false);
+         }},
+        {"cloud: no input",
+         [&] { return GetDepthPointCloud(kTr9Max, 64, 64, nullptr, points.data(), false); }},
+        {"cloud: no output",
+         [&] { return GetDepthPointCloud(kTr9Max, 64, 64, depth.data(), nullptr, false); }},
+        {"rgbd: output 0x0",
+         [&] {
+             return GetRGBD(kTr9Max, 64, 64, depth.data(), 64, 64, yuyv.data(), 0, 0, out.data(),
+                            rgb.data(), true);
+         }},
+        {"rgbd: colour width 0",
+         [&] {
+             return GetRGBD(kTr9Max, 64, 64, depth.data(), 0, 64, yuyv.data(), 64, 64, out.data(),
+                            rgb.data(), false);
+         }},
+        {"rgbd: huge depth",
+         [&] {
+             return GetRGBD(kTr9Max, huge, 64, depth.data(), 64, 64, yuyv.data(), 64, 64,
+                            out.data(), rgb.data(), true);
+         }},
+        {"rgbd: no colour",
+         [&] {
+             return GetRGBD(kTr9Max, 64, 64, depth.data(), 64, 64, nullptr, 64, 64, out.data(),
+                            rgb.data(), true);
+         }},
+        {"rgbd: no depth output",
+         [&] {
+             return GetRGBD(kTr9Max, 64, 64, depth.data(), 64, 64, yuyv.data(), 64, 64, nullptr,
+                            rgb.data(), true);
+         }},
+        {"undistort: width 0",
+         [&] { return Undistort(kTr9Max, depth.data(), 0, 64, true, out.data()); }},
+        {"undistort: no output",
+         [&] { return Undistort(kTr9Max, depth.data(), 64, 64, true, nullptr); }},
+        {"undistort: no input",
+         [&] { return Undistort(kTr9Max, nullptr, 64, 64, false, out.data()); }},
     };
     std::fill(out.begin(), out.end(), 7);
     for (const auto& [name, call] : calls)

@@ -44,7 +44,7 @@ private:
 
 using Events = std::vector<std::pair<unsigned, uint32_t>>;
 
-} // namespace
+}  // namespace
 
 using SdkEvents = SdkTest;
 
@@ -73,7 +73,7 @@ TEST_F(SdkEvents, LostEventArrivesOnTheEventThreadWithNoLibraryLockHeld)
     ASSERT_EQ(RegisterEventObserver(&recorder), 0);
     ASSERT_EQ(HVSim_LoseDevice(kTr7Dual), 0);
     HVSim_WaitEvents();
-    HVSim_WaitEvents();   // the loss posted from inside the callback
+    HVSim_WaitEvents();  // the loss posted from inside the callback
     EXPECT_EQ(recorder.Events(), (Events{{2, kTr7Dual}, {2, kTr9Max}}));
     EXPECT_EQ(other.Events(), (Events{{2, kTr9Max}}));
     EXPECT_EQ(found, 3);

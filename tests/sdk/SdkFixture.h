@@ -43,8 +43,8 @@ protected:
 
     // Polls for the next frame the producer makes; null after `timeout` (nothing is timed, this
     // only bounds a broken producer).
-    static SdkFrameData* WaitFrame(uint32_t id, std::chrono::milliseconds timeout =
-                                                    std::chrono::milliseconds(10000))
+    static SdkFrameData* WaitFrame(
+        uint32_t id, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         SdkFrameData* frame = nullptr;
@@ -120,4 +120,4 @@ inline std::vector<int> EntryTypes(const SdkFrameData* frame)
     return types;
 }
 
-} // namespace sdktest
+}  // namespace sdktest

@@ -24,12 +24,12 @@ void RunRules(const std::vector<Rule>& rules)
         EXPECT_EQ(r.call(), r.expected) << r.name;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(SdkParams, SettersTakeTheirRangesAndRefuseWhatTheDeviceDoesNotOffer)
 {
-    Open(kTr7Dual);   // type 1: depth 320x240 current, measuring range 0..3000, fixed frame rate
-    Open(kTr9Max);    // type 7: hardware filter mode, frame rate settable
+    Open(kTr7Dual);  // type 1: depth 320x240 current, measuring range 0..3000, fixed frame rate
+    Open(kTr9Max);   // type 7: hardware filter mode, frame rate settable
     RunRules({
         {"integration below range", [] { return SetIntegralTime(kTr7Dual, 99); }, 3},
         {"integration at code 1 maximum", [] { return SetIntegralTime(kTr7Dual, 4000); }, 0},
@@ -50,9 +50,20 @@ TEST_F(SdkParams, SettersTakeTheirRangesAndRefuseWhatTheDeviceDoesNotOffer)
         {"mirror", [] { return SetMirror(kTr7Dual, true); }, 0},
         {"flip", [] { return SetFlip(kTr7Dual, true); }, 0},
         {"filter switch", [] { return SetFilter(kTr7Dual, false); }, 0},
-        {"range of a listed code", [] { int a, b; return GetIntegralTimeRange(kTr7Dual, 2, &a, &b); }, 0},
-        {"range of an unlisted code", [] { int a, b; return GetIntegralTimeRange(kTr9Max, 1, &a, &b); }, 3},
-        {"range without outputs", [] { return GetIntegralTimeRange(kTr9Max, 2, nullptr, nullptr); }, 3},
+        {"range of a listed code",
+         [] {
+             int a, b;
+             return GetIntegralTimeRange(kTr7Dual, 2, &a, &b);
+         },
+         0},
+        {"range of an unlisted code",
+         [] {
+             int a, b;
+             return GetIntegralTimeRange(kTr9Max, 1, &a, &b);
+         },
+         3},
+        {"range without outputs", [] { return GetIntegralTimeRange(kTr9Max, 2, nullptr, nullptr); },
+         3},
         {"getter without output", [] { return GetMirror(kTr7Dual, nullptr); }, 3},
     });
 
@@ -93,16 +104,15 @@ TEST_F(SdkParams, SettersTakeTheirRangesAndRefuseWhatTheDeviceDoesNotOffer)
 // model. (What the viewer sends at opening is its own choice, tested with the controller.)
 TEST_F(SdkParams, FactoryChainsAndParametersPerDeviceType)
 {
-    const std::map<int, std::vector<float>> factory = {
-        {1, {3, 1}}, {2, {10}}, {3, {100}}, {4, {50, 100}}, {8, {3}}, {11, {64}}};
+    const std::map<int, std::vector<float>> factory = {{1, {3, 1}},    {2, {10}}, {3, {100}},
+                                                       {4, {50, 100}}, {8, {3}},  {11, {64}}};
     struct Expected {
         int type;
         std::vector<int> chain;
     };
     const std::vector<Expected> table = {
-        {1, {2, 1, 3, 4, 8}},  {2, {2, 1, 3, 4, 8}},  {3, {2, 1, 3, 4, 8}},
-        {4, {2, 1, 3, 4, 8}},  {5, {2, 1, 3, 4, 8}},  {6, {11, 1, 3, 4, 8}},
-        {7, {11, 1, 3, 4, 8}}, {12, {2, 1, 3, 4, 8}},
+        {1, {2, 1, 3, 4, 8}}, {2, {2, 1, 3, 4, 8}},  {3, {2, 1, 3, 4, 8}},  {4, {2, 1, 3, 4, 8}},
+        {5, {2, 1, 3, 4, 8}}, {6, {11, 1, 3, 4, 8}}, {7, {11, 1, 3, 4, 8}}, {12, {2, 1, 3, 4, 8}},
     };
     // One camera of each type, on the default devices' pattern.
     int count = 4;
@@ -133,7 +143,7 @@ TEST_F(SdkParams, FactoryChainsAndParametersPerDeviceType)
             ASSERT_EQ(GetFilter(id, &on), 0);
             EXPECT_TRUE(on);
         };
-        expectFactory();   // a new camera
+        expectFactory();  // a new camera
         // Changes first, so that SetDefaultFilter has something to restore.
         ASSERT_EQ(ClearFilter(id), 0);
         ASSERT_EQ(SetFilter(id, false), 0);
@@ -151,7 +161,7 @@ TEST_F(SdkParams, FilterChainEditsKeepTheListWithinItsRules)
     EXPECT_EQ(FilterList(kTr7Dual), std::vector<int>{});
     for (int bad : {0, 5, 6, 7, 9, 10, 12, -1})
         EXPECT_EQ(AddFilter(kTr7Dual, bad), 3) << bad;
-    const int types[] = {1, 2, 3, 4, 8, 11, 1, 1, 2, 3};   // duplicates allowed
+    const int types[] = {1, 2, 3, 4, 8, 11, 1, 1, 2, 3};  // duplicates allowed
     for (int t : types)
         ASSERT_EQ(AddFilter(kTr7Dual, t), 0);
     EXPECT_EQ(AddFilter(kTr7Dual, 4), 3) << "an eleventh filter";
@@ -176,7 +186,12 @@ TEST_F(SdkParams, FilterParametersAreCheckedClampedAndKeptPerType)
         {"no values", [&] { return SetFilterParam(kTr9Max, 1, 2, nullptr); }, 3},
         {"not a number", [&] { return SetFilterParam(kTr9Max, 1, 2, withNan); }, 3},
         {"unknown type", [&] { return SetFilterParam(kTr9Max, 5, 1, values); }, 3},
-        {"unknown type read", [&] { int c = 0; return GetFilterParam(kTr9Max, 5, &c, nullptr); }, 3},
+        {"unknown type read",
+         [&] {
+             int c = 0;
+             return GetFilterParam(kTr9Max, 5, &c, nullptr);
+         },
+         3},
         {"read without count", [&] { return GetFilterParam(kTr9Max, 1, nullptr, nullptr); }, 3},
     });
     EXPECT_EQ(Params(kTr9Max, 1), (std::vector<float>{3, 1})) << "refusals change nothing";

@@ -21,7 +21,7 @@ int64_t NowMs()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-} // namespace
+}  // namespace
 
 // The AI camera streams every type; depth at 320x240 and colour at 640x480, so the sizes differ.
 TEST_P(FrameEntries, EntriesSizesAndPayloadMatchTheStreamType)
@@ -51,7 +51,7 @@ TEST_P(FrameEntries, EntriesSizesAndPayloadMatchTheStreamType)
         case 4:
             EXPECT_EQ(info.width, 640);
             EXPECT_EQ(info.height, 480);
-            bytes = 640 * 480 * 2;   // YUYV
+            bytes = 640 * 480 * 2;  // YUYV
             break;
         case 5: {
             EXPECT_EQ(info.width, 0);
@@ -82,8 +82,7 @@ TEST_P(FrameEntries, EntriesSizesAndPayloadMatchTheStreamType)
             EXPECT_NEAR(double(stamp), double(NowMs()), 60000.0);
             break;
         }
-        default:
-            ADD_FAILURE() << "unexpected entry";
+        default: ADD_FAILURE() << "unexpected entry";
         }
         offset += bytes;
     }
@@ -184,7 +183,7 @@ TEST_F(SdkStreaming, UserRangeBoundsTheDeliveredDepth)
     // The middle half of what the scene shows.
     const int min = lo + (hi - lo) / 4, max = hi - (hi - lo) / 4;
     ASSERT_EQ(SetDistanceUserRange(kTr5X, min, max), 0);
-    WaitFrame(kTr5X);   // may have been rendered before the change
+    WaitFrame(kTr5X);  // may have been rendered before the change
     range(&lo, &hi);
     EXPECT_GE(lo, min);
     EXPECT_LE(hi, max);

@@ -51,7 +51,7 @@ int LibraryThreads()
     return count;
 }
 
-} // namespace
+}  // namespace
 
 using SdkStress = SdkTest;
 

@@ -32,7 +32,7 @@ protected:
     std::vector<uint8_t> m_data;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SdkUpload, FirmwareInChunksWithRetriesChangesTheVersion)
 {

@@ -31,11 +31,11 @@ enum HvStatus : int {
     HV_STATUS_BAD_ARGUMENT = 3,
     HV_STATUS_UNKNOWN_DEVICE = 4,
     HV_STATUS_NOT_OPEN = 5,
-    HV_STATUS_BUSY = 6,          // busy, or not streaming when streaming is needed
+    HV_STATUS_BUSY = 6,  // busy, or not streaming when streaming is needed
     HV_STATUS_UNSUPPORTED = 7,
     HV_STATUS_BUFFER_TOO_SMALL = 8,
     HV_STATUS_NO_NEW_FRAME = 9,
-    HV_STATUS_IO = 10,           // file missing, unreadable, too large or malformed
+    HV_STATUS_IO = 10,  // file missing, unreadable, too large or malformed
 };
 
 // Library stream types (StartStreaming, ChangeStreaming, GetCurrentStreamType).
@@ -48,17 +48,17 @@ enum HvStreamType : int {
     HV_STREAM_DEPTHRGB = 5,
     HV_STREAM_DEPTHIRRGB = 6,
     HV_STREAM_RGBD = 7,
-    HV_STREAM_RGBDAI = 9,        // 8 has no meaning and is refused
+    HV_STREAM_RGBDAI = 9,  // 8 has no meaning and is refused
 };
 
 // Frame entry types of SdkFrameInfo::frameType, also the frame types of SetFrameResolution
 // (2 depth, 3 IR, 4 colour).
 enum HvFrameType : int {
-    HV_FRAME_DEPTH = 2,          // uint16 millimetres, width*height*2 bytes
-    HV_FRAME_IR = 3,             // uint16 amplitude, width*height*2 bytes
-    HV_FRAME_COLOR = 4,          // YUYV 4:2:2, BT.601 limited range, width*height*2 bytes
-    HV_FRAME_AI = 5,             // AIDetectionList, 2568 bytes, width and height 0
-    HV_FRAME_TIMESTAMP = 6,      // uint64 milliseconds since the epoch, 8 bytes
+    HV_FRAME_DEPTH = 2,      // uint16 millimetres, width*height*2 bytes
+    HV_FRAME_IR = 3,         // uint16 amplitude, width*height*2 bytes
+    HV_FRAME_COLOR = 4,      // YUYV 4:2:2, BT.601 limited range, width*height*2 bytes
+    HV_FRAME_AI = 5,         // AIDetectionList, 2568 bytes, width and height 0
+    HV_FRAME_TIMESTAMP = 6,  // uint64 milliseconds since the epoch, 8 bytes
 };
 
 // Support types of QueryDeviceSupportFrameType / QueryDeviceSupportResolution.
@@ -82,65 +82,65 @@ enum HvFilterType : int {
 enum HvEventType : unsigned int { HV_EVENT_DEVICE_LOST = 2 };
 
 #pragma pack(push, 1)
-struct SdkDeviceRecord {                 // 52 bytes
-    uint32_t id;                         // never 0
-    int32_t type;                        // library device type
-    uint8_t reserved[40];                // model name, zero-padded; not needed by callers
-    uint32_t ipv4;                       // first octet in the lowest byte; 0 for USB devices
+struct SdkDeviceRecord {   // 52 bytes
+    uint32_t id;           // never 0
+    int32_t type;          // library device type
+    uint8_t reserved[40];  // model name, zero-padded; not needed by callers
+    uint32_t ipv4;         // first octet in the lowest byte; 0 for USB devices
 };
 
-struct SdkFilterEntry {                  // 48 bytes
+struct SdkFilterEntry {  // 48 bytes
     uint32_t nFilterType;
     float fParams[10];
-    int32_t nParamCount;                 // 0..10
+    int32_t nParamCount;  // 0..10
 };
 
-struct SdkConfiguration {                // 507 bytes; see SdkConfigurationDefault()
-    int32_t reserved;                    // format version, not read by callers
-    int32_t nDepthResolutionCode;        // 0 = not given
-    int32_t nRgbResolutionCode;          // 0 = not given
-    int32_t nFrameRate;                  // -1 = not given
-    int32_t nIntegralTime;               // -1 = not given
+struct SdkConfiguration {          // 507 bytes; see SdkConfigurationDefault()
+    int32_t reserved;              // format version, not read by callers
+    int32_t nDepthResolutionCode;  // 0 = not given
+    int32_t nRgbResolutionCode;    // 0 = not given
+    int32_t nFrameRate;            // -1 = not given
+    int32_t nIntegralTime;         // -1 = not given
     bool bMirror;
     bool bFlip;
     bool bFilterOn;
     SdkFilterEntry filters[10];
-    int32_t nFilterCount;                // 0..10
+    int32_t nFilterCount;  // 0..10
 };
 
-struct SdkEventInfo {                    // 12 bytes on 64-bit targets
+struct SdkEventInfo {  // 12 bytes on 64-bit targets
     uint32_t reserved;
-    void* data;                          // HV_EVENT_DEVICE_LOST: points to the uint32 device id
+    void* data;  // HV_EVENT_DEVICE_LOST: points to the uint32 device id
 };
 
-struct SdkFrameInfo {                    // 12 bytes
-    int32_t frameType;                   // HvFrameType
-    int32_t height;                      // height before width
+struct SdkFrameInfo {   // 12 bytes
+    int32_t frameType;  // HvFrameType
+    int32_t height;     // height before width
     int32_t width;
 };
 
-struct SdkFrameData {                    // 28 bytes
-    int32_t count;                       // number of entries in `infos`
+struct SdkFrameData {  // 28 bytes
+    int32_t count;     // number of entries in `infos`
     SdkFrameInfo* infos;
-    uint8_t* payload;                    // the entries' payloads back to back, in entry order
-    uint64_t payloadBytes;               // total size of `payload`, bounds any walk over it
+    uint8_t* payload;       // the entries' payloads back to back, in entry order
+    uint64_t payloadBytes;  // total size of `payload`, bounds any walk over it
 };
 
-struct AIDetectionBox {                  // 40 bytes
+struct AIDetectionBox {  // 40 bytes
     uint8_t reserved0[4];
-    char label[16];                      // zero-terminated UTF-8
-    int32_t x1, x2, y1, y2;              // colour-image pixels; note the order x1, x2, y1, y2
+    char label[16];          // zero-terminated UTF-8
+    int32_t x1, x2, y1, y2;  // colour-image pixels; note the order x1, x2, y1, y2
     uint8_t reserved1[4];
 };
 
-struct AIDetectionList {                 // 2568 bytes
+struct AIDetectionList {  // 2568 bytes
     uint8_t reserved[4];
-    int32_t count;                       // 0..64
+    int32_t count;  // 0..64
     AIDetectionBox boxes[64];
 };
 #pragma pack(pop)
 
-struct XyzPoint {                        // element of GetDepthPointCloud's output, millimetres
+struct XyzPoint {  // element of GetDepthPointCloud's output, millimetres
     float x = 0.f;
     float y = 0.f;
     float z = 0.f;
@@ -164,7 +164,7 @@ public:
 protected:
     ~IHVEventObserver() = default;
 };
-} // namespace Halvoren
+}  // namespace Halvoren
 
 extern "C" {
 
@@ -223,7 +223,7 @@ HVSDK_API int Undistort(uint32_t id, const uint16_t* src, int width, int height,
 // Filters and image settings (need an open device) -----------------------------------------------
 HVSDK_API int GetFilter(uint32_t id, bool* on);
 HVSDK_API int SetFilter(uint32_t id, bool on);
-HVSDK_API int GetFilterList(uint32_t id, int* count, int* types);   // count 0: empty list
+HVSDK_API int GetFilterList(uint32_t id, int* count, int* types);  // count 0: empty list
 HVSDK_API int AddFilter(uint32_t id, int type);
 HVSDK_API int DeleteFilter(uint32_t id, int index);
 HVSDK_API int ClearFilter(uint32_t id);
@@ -250,10 +250,10 @@ HVSDK_API int GetFrameRate(uint32_t id, int* fps);
 HVSDK_API int SetFrameRate(uint32_t id, int fps);
 
 // Trigger and time synchronisation ---------------------------------------------------------------
-HVSDK_API int GetTriggerMode(uint32_t id, int* mode);   // 0 continuous, 1 hardware, 2 software
+HVSDK_API int GetTriggerMode(uint32_t id, int* mode);  // 0 continuous, 1 hardware, 2 software
 HVSDK_API int SetTriggerMode(uint32_t id, int mode);
-HVSDK_API int SendTriggerSignal(uint32_t id);           // streaming in mode 2 only
-HVSDK_API int SetSyncMode(int mode, int reserved);      // 0 off, 1 on
+HVSDK_API int SendTriggerSignal(uint32_t id);       // streaming in mode 2 only
+HVSDK_API int SetSyncMode(int mode, int reserved);  // 0 off, 1 on
 HVSDK_API int GetSyncMode(int* mode);
 HVSDK_API int StartNTPServer(void);
 HVSDK_API int StopNTPServer(void);
@@ -274,12 +274,11 @@ HVSDK_API int UpdateFirmwareFileExecute(uint32_t id);
 // AI model upload: Info, then chunks by offset; no completion call is required. --------------
 HVSDK_API int UpdateAIModelFileInfo(uint32_t id, int index, int type, const void* data, float nms,
                                     float box);
-HVSDK_API int UpdateAIModelFile(uint32_t id, uint32_t offset, const uint8_t* data,
-                                uint32_t length);
+HVSDK_API int UpdateAIModelFile(uint32_t id, uint32_t offset, const uint8_t* data, uint32_t length);
 HVSDK_API int UpdateAIModelFileCompleted(uint32_t id);
 HVSDK_API int UpdateAILabelInfo(uint32_t id, const uint8_t* data, uint32_t length);
 
-} // extern "C"
+}  // extern "C"
 
 // A configuration block with nothing given: all zero, frame rate and integration time -1.
 inline SdkConfiguration SdkConfigurationDefault()

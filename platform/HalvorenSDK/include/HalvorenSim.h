@@ -19,29 +19,29 @@
 
 // One simulated camera.
 struct HvSimDeviceDesc {
-    uint32_t id = 0;                 // never 0
-    int32_t type = 0;                // library device type
-    char model[40] = {};             // zero-terminated
-    char serial[32] = {};            // zero-terminated
-    char hwVersion[48] = {};         // zero-terminated
-    uint32_t ipv4 = 0;               // first octet in the lowest byte; 0 for USB
-    int supportTypes[3] = {};        // HvSupportType values in library order
+    uint32_t id = 0;           // never 0
+    int32_t type = 0;          // library device type
+    char model[40] = {};       // zero-terminated
+    char serial[32] = {};      // zero-terminated
+    char hwVersion[48] = {};   // zero-terminated
+    uint32_t ipv4 = 0;         // first octet in the lowest byte; 0 for USB
+    int supportTypes[3] = {};  // HvSupportType values in library order
     int supportTypeCount = 0;
     // Resolution codes in library order; the camera starts on the first of each list.
-    int depthCodes[6] = {};          // support type 1
+    int depthCodes[6] = {};  // support type 1
     int depthCodeCount = 0;
-    int rgbCodes[6] = {};            // support type 2
+    int rgbCodes[6] = {};  // support type 2
     int rgbCodeCount = 0;
-    int rgbdCodes[6] = {};           // support type 3
+    int rgbdCodes[6] = {};  // support type 3
     int rgbdCodeCount = 0;
-    int streamTypes[9] = {};         // library stream types the device accepts
+    int streamTypes[9] = {};  // library stream types the device accepts
     int streamTypeCount = 0;
-    int measureMin = 0;              // measuring range, millimetres
+    int measureMin = 0;  // measuring range, millimetres
     int measureMax = 0;
     bool frameRateEnabled = false;
-    bool hardwareFilterMode = false; // offers the hardware filter mode
-    bool trigger = false;            // offers trigger modes 1 and 2
-    bool network = false;            // IP can be changed
+    bool hardwareFilterMode = false;  // offers the hardware filter mode
+    bool trigger = false;             // offers trigger modes 1 and 2
+    bool network = false;             // IP can be changed
 };
 
 // One entry of a hand-fed frame. `bytes` of `data` are copied as the entry's payload; width and
@@ -137,10 +137,10 @@ HVSDK_API int HVSim_GetExtrinsics(uint32_t id, double* rotation9, double* transl
 // GetLastFrameData, GetCurrentStreamType and the pure computations are logged only while
 // HVSim_SetLogFrameCalls(true).
 HVSDK_API void HVSim_ClearCallLog(void);
-HVSDK_API int HVSim_GetCallLog(int* len, char* buf);   // two-call text, lines end with '\n'
+HVSDK_API int HVSim_GetCallLog(int* len, char* buf);  // two-call text, lines end with '\n'
 HVSDK_API void HVSim_SetLogFrameCalls(bool on);
 
-} // extern "C"
+}  // extern "C"
 
 // The call log as lines.
 inline std::vector<std::string> HVSim_CallLog()

@@ -74,9 +74,8 @@ void FaultTable::Hold(const char* function, bool hold)
 void FaultTable::WaitWhileHeld(const char* function)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_released.wait(lock, [&] {
-        return std::find(m_held.begin(), m_held.end(), function) == m_held.end();
-    });
+    m_released.wait(
+        lock, [&] { return std::find(m_held.begin(), m_held.end(), function) == m_held.end(); });
 }
 
 bool FaultTable::Take(const char* function, uint32_t id, int* code)
@@ -131,4 +130,4 @@ std::string CallLog::Text() const
     return text;
 }
 
-} // namespace hvsim
+}  // namespace hvsim

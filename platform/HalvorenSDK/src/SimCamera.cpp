@@ -1,7 +1,7 @@
 // Optics of the simulated cameras and the caches every part of the model shares.
 #include "SimCameraImpl.h"
-#include "SimScene.h"
 #include "SimFilters.h"
+#include "SimScene.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@ namespace hvsim {
 
 bool ResolutionSize(int code, int* width, int* height)
 {
-    static const int sizes[6][2] = {{320, 240}, {640, 480},   {960, 540},
+    static const int sizes[6][2] = {{320, 240},   {640, 480},   {960, 540},
                                     {1920, 1080}, {1600, 1200}, {800, 600}};
     if (code < 1 || code > 6)
         return false;
@@ -34,7 +34,7 @@ Intrinsics FromFov(int width, int height, double hfovDeg, double k1, double k2)
     in.k2 = k2;
     return in;
 }
-} // namespace
+}  // namespace
 
 Intrinsics CameraOptics::Depth(int width, int height) const
 {
@@ -80,8 +80,7 @@ void UndistortNormalised(double k1, double k2, double xd, double yd, double* xu,
 
 SimCamera::Impl::Impl(const CameraOptics& o)
     : optics(o), scene(std::make_unique<SceneState>()), filters(std::make_unique<FilterState>())
-{
-}
+{}
 
 SimCamera::Impl::~Impl() = default;
 
@@ -123,4 +122,4 @@ void SimCamera::ResetFilterHistory()
     m_impl->fused.clear();
 }
 
-} // namespace hvsim
+}  // namespace hvsim

@@ -39,7 +39,8 @@ public:
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].first == key) {
                 if (i != 0)
-                    std::rotate(m_entries.begin(), m_entries.begin() + i, m_entries.begin() + i + 1);
+                    std::rotate(m_entries.begin(), m_entries.begin() + i,
+                                m_entries.begin() + i + 1);
                 return m_entries.front().second;
             }
         }
@@ -147,4 +148,4 @@ struct SimCamera::Impl {
     std::unique_ptr<FilterState> filters;
 };
 
-} // namespace hvsim
+}  // namespace hvsim

@@ -28,7 +28,7 @@ struct ColorLut {
 struct RemapTable {
     struct Run {
         int32_t source;
-        int32_t length;   // bit 31: the run may copy a whole block of kRunBlock pixels
+        int32_t length;  // bit 31: the run may copy a whole block of kRunBlock pixels
     };
     std::vector<Run> runs;
 };
@@ -41,9 +41,9 @@ struct DepthToColorTable {
     bool azUniform = false;
     float azValue = 0;
     float tx = 0, ty = 0, tz = 0;
-    float fx = 0, fy = 0, cx = 0, cy = 0, k1 = 0, k2 = 0;   // colour camera at the output size
-    std::vector<int32_t> colX, colY;                         // output -> colour pixel (nearest)
-    int footprintW = 1, footprintH = 1;   // largest footprint in output pixels
+    float fx = 0, fy = 0, cx = 0, cy = 0, k1 = 0, k2 = 0;  // colour camera at the output size
+    std::vector<int32_t> colX, colY;                       // output -> colour pixel (nearest)
+    int footprintW = 1, footprintH = 1;                    // largest footprint in output pixels
     Intrinsics outGeometry;
 };
 
@@ -52,7 +52,7 @@ struct ColorToDepthTable {
     std::vector<int32_t> srcIndex;
     std::vector<float> ax, ay, az;
     float tx = 0, ty = 0, tz = 0;
-    double fx = 0, fy = 0, cx = 0, cy = 0, k1 = 0, k2 = 0;   // colour camera at its own size
+    double fx = 0, fy = 0, cx = 0, cy = 0, k1 = 0, k2 = 0;  // colour camera at its own size
     Intrinsics outGeometry;
 };
 
@@ -151,10 +151,10 @@ void RotatedRays(const RayTable& rays, const double r[9], Table* table)
 // What the footprint pass needs of the table for one depth row.
 struct FootprintPass {
     const uint16_t* d;
-    const float *ax, *ay, *az, *hx, *hy;   // az null: every pixel's az is azValue
+    const float *ax, *ay, *az, *hx, *hy;  // az null: every pixel's az is azValue
     float azValue;
     float tx, ty, tz, fx, fy, cx, cy, k1, k2;
-    float maxX, maxY;   // last output pixel centre
+    float maxX, maxY;  // last output pixel centre
 };
 
 // The output pixels whose centres lie in [x0, x0 + nx] x [y0, y0 + ny] take depth z where it is
@@ -210,7 +210,7 @@ inline void KeepNearest(uint16_t& cell, uint16_t z)
 struct ZBuffer {
     uint16_t* cells;
     int width, height;
-    std::size_t clearedEnd = 0;   // cells [0, clearedEnd) are cleared
+    std::size_t clearedEnd = 0;  // cells [0, clearedEnd) are cleared
 
     // Clears the rows before `rowEnd` not cleared yet.
     void ClearTo(int rowEnd)
@@ -282,7 +282,7 @@ void FootprintsOfRowSse2(const FootprintPass& p, int n, int outW, int lanes, int
     const __m128 maxX = _mm_set1_ps(p.maxX), maxY = _mm_set1_ps(p.maxY);
     const __m128 zMax = _mm_set1_ps(65535.0f);
     const __m128i izero = _mm_setzero_si128();
-    const __m128i width = _mm_set1_epi32(outW);   // y0 * outW as one 16 x 16 bit product
+    const __m128i width = _mm_set1_epi32(outW);  // y0 * outW as one 16 x 16 bit product
     const __m128i laneLimit = _mm_set1_epi32(lanes), rowLimit = _mm_set1_epi32(rows);
     const __m128i lastX0 = _mm_set1_epi32(outW - lanes);
     const __m128i skip = _mm_set1_epi32(kSkip), exact = _mm_set1_epi32(kExact);
@@ -327,10 +327,10 @@ void FootprintsOfRowSse2(const FootprintPass& p, int n, int outW, int lanes, int
         const __m128i zz = _mm_cvttps_epi32(_mm_min_ps(zMax, _mm_add_ps(Z, half)));
         const __m128i packed =
             _mm_or_si128(zz, _mm_or_si128(_mm_slli_epi32(nx, 16), _mm_slli_epi32(ny, 19)));
-        const __m128i word = _mm_or_si128(
-            _mm_and_si128(fits, packed),
-            _mm_andnot_si128(fits, _mm_or_si128(_mm_and_si128(landed, exact),
-                                                _mm_andnot_si128(landed, skip))));
+        const __m128i word =
+            _mm_or_si128(_mm_and_si128(fits, packed),
+                         _mm_andnot_si128(fits, _mm_or_si128(_mm_and_si128(landed, exact),
+                                                             _mm_andnot_si128(landed, skip))));
         // y0 < 2^15 and outW < 2^15 where the footprint fits, so one multiply-add of 16-bit
         // halves gives y0 * outW.
         const __m128i offset = _mm_add_epi32(_mm_madd_epi16(y0, width), x0);
@@ -366,8 +366,8 @@ __attribute__((target("avx2"))) void FootprintsOfRowAvx2(const FootprintPass& p,
     const __m256i skip = _mm256_set1_epi32(kSkip), exact = _mm256_set1_epi32(kExact);
     int u = 0;
     for (; u + 8 <= n; u += 8) {
-        const __m256i d32 = _mm256_cvtepu16_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.d + u)));
+        const __m256i d32 =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.d + u)));
         const __m256 z = _mm256_cvtepi32_ps(d32);
         const __m256 X = _mm256_add_ps(_mm256_mul_ps(z, _mm256_loadu_ps(p.ax + u)), tx);
         const __m256 Y = _mm256_add_ps(_mm256_mul_ps(z, _mm256_loadu_ps(p.ay + u)), ty);
@@ -383,8 +383,8 @@ __attribute__((target("avx2"))) void FootprintsOfRowAvx2(const FootprintPass& p,
         const __m256 hx = _mm256_loadu_ps(p.hx + u), hy = _mm256_loadu_ps(p.hy + u);
         __m256 xl = _mm256_sub_ps(px, hx), xr = _mm256_add_ps(px, hx);
         __m256 yt = _mm256_sub_ps(py, hy), yb = _mm256_add_ps(py, hy);
-        __m256 in = _mm256_and_ps(_mm256_cmp_ps(Z, half, _CMP_GE_OQ),
-                                  _mm256_cmp_ps(xr, zero, _CMP_GE_OQ));
+        __m256 in =
+            _mm256_and_ps(_mm256_cmp_ps(Z, half, _CMP_GE_OQ), _mm256_cmp_ps(xr, zero, _CMP_GE_OQ));
         in = _mm256_and_ps(in, _mm256_and_ps(_mm256_cmp_ps(xl, maxX, _CMP_LE_OQ),
                                              _mm256_cmp_ps(yb, zero, _CMP_GE_OQ)));
         in = _mm256_and_ps(in, _mm256_cmp_ps(yt, maxY, _CMP_LE_OQ));
@@ -400,19 +400,19 @@ __attribute__((target("avx2"))) void FootprintsOfRowAvx2(const FootprintPass& p,
             y0, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(y0), yt, _CMP_LT_OQ)));
         const __m256i nx = _mm256_sub_epi32(_mm256_cvttps_epi32(xr), x0);
         const __m256i ny = _mm256_sub_epi32(_mm256_cvttps_epi32(yb), y0);
-        const __m256i landed = _mm256_andnot_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi32(d32, izero),
-                            _mm256_or_si256(_mm256_cmpgt_epi32(izero, nx),
-                                            _mm256_cmpgt_epi32(izero, ny))),
-            _mm256_castps_si256(in));
+        const __m256i landed =
+            _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi32(d32, izero),
+                                                _mm256_or_si256(_mm256_cmpgt_epi32(izero, nx),
+                                                                _mm256_cmpgt_epi32(izero, ny))),
+                                _mm256_castps_si256(in));
         const __m256i fits = _mm256_and_si256(
             _mm256_and_si256(_mm256_cmpgt_epi32(laneLimit, nx), _mm256_cmpgt_epi32(rowLimit, ny)),
             _mm256_andnot_si256(_mm256_cmpgt_epi32(x0, lastX0), landed));
         const __m256i zz = _mm256_cvttps_epi32(_mm256_min_ps(zMax, _mm256_add_ps(Z, half)));
         const __m256i packed = _mm256_or_si256(
             zz, _mm256_or_si256(_mm256_slli_epi32(nx, 16), _mm256_slli_epi32(ny, 19)));
-        const __m256i word = _mm256_blendv_epi8(
-            _mm256_blendv_epi8(skip, exact, landed), packed, fits);
+        const __m256i word =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(skip, exact, landed), packed, fits);
         const __m256i offset = _mm256_add_epi32(_mm256_madd_epi16(y0, width), x0);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.offset.data() + u), offset);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.word.data() + u), word);
@@ -594,7 +594,7 @@ void WriteCloudRow(int n, const uint16_t* __restrict depth, const float* __restr
     }
 }
 
-constexpr int32_t kRunBlock = 8;   // pixels of one 16-byte copy
+constexpr int32_t kRunBlock = 8;  // pixels of one 16-byte copy
 constexpr int32_t kRunLengthMask = 0x7FFFFFFF;
 
 // The same table cv::initUndistortRectifyMap gives (float maps), rounded the way cv::remap rounds
@@ -604,16 +604,15 @@ RemapTable BuildRemapTable(const Intrinsics& in)
     const int width = in.width, height = in.height;
     const int32_t n = width * height;
     RemapTable t;
-    int32_t next = -2;   // source index that would extend the current run
+    int32_t next = -2;  // source index that would extend the current run
     for (int v = 0; v < height; ++v) {
         for (int u = 0; u < width; ++u) {
             double xd, yd;
             DistortNormalised(in.k1, in.k2, (u - in.cx) / in.fx, (v - in.cy) / in.fy, &xd, &yd);
             const long sx = std::lrint(float(xd * in.fx + in.cx));
             const long sy = std::lrint(float(yd * in.fy + in.cy));
-            const int32_t s = (sx >= 0 && sx < width && sy >= 0 && sy < height)
-                                  ? int32_t(sy * width + sx)
-                                  : -1;
+            const int32_t s =
+                (sx >= 0 && sx < width && sy >= 0 && sy < height) ? int32_t(sy * width + sx) : -1;
             if (!t.runs.empty() && (s == next || (s < 0 && t.runs.back().source < 0))) {
                 ++t.runs.back().length;
             } else {
@@ -634,7 +633,7 @@ RemapTable BuildRemapTable(const Intrinsics& in)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 int SimCamera::DepthColor(int userMin, int userMax, int pixelCount, const uint16_t* depth,
                           uint8_t* rgbOut)
@@ -753,7 +752,12 @@ int SimCamera::Rgbd(int depthW, int depthH, const uint16_t* depth, int colorW, i
         return HV_STATUS_BAD_ARGUMENT;
 
     const CameraOptics& optics = m_impl->optics;
-    const RgbdKey key{depthW, depthH, colorW, colorH, outW, outH,
+    const RgbdKey key{depthW,
+                      depthH,
+                      colorW,
+                      colorH,
+                      outW,
+                      outH,
                       m_impl->mirror.load(std::memory_order_relaxed),
                       m_impl->flip.load(std::memory_order_relaxed)};
     const std::size_t outN = std::size_t(outW) * outH;
@@ -768,8 +772,8 @@ int SimCamera::Rgbd(int depthW, int depthH, const uint16_t* depth, int colorW, i
             const Intrinsics out = ScaleIntrinsics(optics.Color(colorW, colorH), outW, outH);
             RotatedRays(*m_impl->Rays(depthIn, true), r, &t);
             t.azValue = t.az.empty() ? 0.0f : t.az[0];
-            t.azUniform = std::all_of(t.az.begin(), t.az.end(),
-                                      [&](float a) { return a == t.azValue; });
+            t.azUniform =
+                std::all_of(t.az.begin(), t.az.end(), [&](float a) { return a == t.azValue; });
             t.tx = float(tr[0]);
             t.ty = float(tr[1]);
             t.tz = float(tr[2]);
@@ -829,10 +833,10 @@ int SimCamera::Rgbd(int depthW, int depthH, const uint16_t* depth, int colorW, i
 
         // Z-buffer in the output itself: every footprint keeps the nearest surface.
         ZBuffer zb{outDepth, outW, outH};
-        FootprintPass pass{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           table->azValue, table->tx, table->ty, table->tz, table->fx, table->fy,
-                           table->cx, table->cy, table->k1, table->k2,
-                           float(outW - 1), float(outH - 1)};
+        FootprintPass pass{nullptr,   nullptr,         nullptr,        nullptr,   nullptr,
+                           nullptr,   table->azValue,  table->tx,      table->ty, table->tz,
+                           table->fx, table->fy,       table->cx,      table->cy, table->k1,
+                           table->k2, float(outW - 1), float(outH - 1)};
         for (int v = 0; v < depthH; ++v) {
             const std::size_t row = std::size_t(v) * depthW;
             pass.d = depth + row;
@@ -916,16 +920,16 @@ int SimCamera::Rgbd(int depthW, int depthH, const uint16_t* depth, int colorW, i
 
     std::lock_guard<std::mutex> lock(m_impl->fusedMutex);
     auto& fused = m_impl->fused;
-    auto it = std::find_if(fused.begin(), fused.end(),
-                           [&](const std::pair<SizeKey, Intrinsics>& f) {
-                               return f.first == SizeKey{outW, outH};
-                           });
+    auto it =
+        std::find_if(fused.begin(), fused.end(), [&](const std::pair<SizeKey, Intrinsics>& f) {
+            return f.first == SizeKey{outW, outH};
+        });
     if (it != fused.end())
         fused.erase(it);
     fused.emplace_back(SizeKey{outW, outH}, outGeometry);
-    if (fused.size() > 8)   // a stream uses one or two output sizes; keep the latest few
+    if (fused.size() > 8)  // a stream uses one or two output sizes; keep the latest few
         fused.erase(fused.begin());
     return HV_STATUS_OK;
 }
 
-} // namespace hvsim
+}  // namespace hvsim

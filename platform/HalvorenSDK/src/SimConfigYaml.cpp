@@ -171,7 +171,7 @@ std::string ExportText(const Device& device, const DeviceState& st)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 // Log: "ParseConfiguration <pathLength> <path>".
 extern "C" HVSDK_API int ParseConfiguration(int pathLength, const char* utf8Path,

@@ -13,7 +13,7 @@ bool SideOk(int v)
     return v > 0 && v <= 16384;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -152,8 +152,8 @@ HVSDK_API int HVSim_GetSyncMode(void)
 HVSDK_API int HVSim_GetIntrinsics(uint32_t id, int camera, int width, int height, double* fx,
                                   double* fy, double* cx, double* cy, double* k1, double* k2)
 {
-    if ((camera != 0 && camera != 1) || !SideOk(width) || !SideOk(height) || !fx || !fy ||
-        !cx || !cy || !k1 || !k2)
+    if ((camera != 0 && camera != 1) || !SideOk(width) || !SideOk(height) || !fx || !fy || !cx ||
+        !cy || !k1 || !k2)
         return HV_STATUS_BAD_ARGUMENT;
     std::shared_ptr<Device> device = Library::Instance().Find(id);
     if (!device)
@@ -199,4 +199,4 @@ HVSDK_API void HVSim_SetLogFrameCalls(bool on)
     Library::Instance().logFrameCalls = on;
 }
 
-} // extern "C"
+}  // extern "C"

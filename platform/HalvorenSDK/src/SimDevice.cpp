@@ -45,12 +45,8 @@ struct FactoryParams {
     std::vector<float> values;
 };
 const FactoryParams kFactoryParams[] = {
-    {HV_FILTER_MEDIAN, {3.f, 1.f}},
-    {HV_FILTER_AMPLITUDE, {10.f}},
-    {HV_FILTER_EDGE, {100.f}},
-    {HV_FILTER_SPECKLE, {50.f, 100.f}},
-    {HV_FILTER_TIME, {3.f}},
-    {HV_FILTER_IR, {64.f}},
+    {HV_FILTER_MEDIAN, {3.f, 1.f}},     {HV_FILTER_AMPLITUDE, {10.f}}, {HV_FILTER_EDGE, {100.f}},
+    {HV_FILTER_SPECKLE, {50.f, 100.f}}, {HV_FILTER_TIME, {3.f}},       {HV_FILTER_IR, {64.f}},
 };
 
 const FilterInfo* FindFilter(int type)
@@ -66,9 +62,18 @@ bool Contains(const int* values, int count, int value)
     return std::find(values, values + count, value) != values + count;
 }
 
-bool StreamHasDepth(int t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 7 || t == 9; }
-bool StreamHasIr(int t) { return t == 1 || t == 4 || t == 6; }
-bool StreamHasColor(int t) { return t == 3 || t == 5 || t == 6 || t == 7 || t == 9; }
+bool StreamHasDepth(int t)
+{
+    return t == 2 || t == 4 || t == 5 || t == 6 || t == 7 || t == 9;
+}
+bool StreamHasIr(int t)
+{
+    return t == 1 || t == 4 || t == 6;
+}
+bool StreamHasColor(int t)
+{
+    return t == 3 || t == 5 || t == 6 || t == 7 || t == 9;
+}
 
 // Each camera's clock runs ahead of the host by a fixed amount until time sync is switched on.
 int64_t ClockOffsetMs(uint32_t id)
@@ -76,7 +81,7 @@ int64_t ClockOffsetMs(uint32_t id)
     return 1000 + static_cast<int64_t>(id % 1000);
 }
 
-} // namespace
+}  // namespace
 
 void IntegrationRange(int depthCode, int* min, int* max)
 {
@@ -557,4 +562,4 @@ uint64_t Device::TimestampMs() const
     return static_cast<uint64_t>(now + offset);
 }
 
-} // namespace hvsim
+}  // namespace hvsim

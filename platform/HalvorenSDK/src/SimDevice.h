@@ -31,19 +31,19 @@ using DigestPtr = std::unique_ptr<evp_md_ctx_st, DigestDeleter>;
 
 // Firmware upload in progress (SimUpload.cpp).
 struct FirmwareUpload {
-    bool active = false;             // UpdateFirmwareFileCount started a session
+    bool active = false;  // UpdateFirmwareFileCount started a session
     int fileCount = 0;
-    std::vector<bool> completed;     // per file index
-    bool fileOpen = false;           // UpdateFirmwareFileInfo announced a file
+    std::vector<bool> completed;  // per file index
+    bool fileOpen = false;        // UpdateFirmwareFileInfo announced a file
     int index = 0;
     uint32_t size = 0;
     uint8_t md5[16] = {};
     std::string name;
     uint64_t received = 0;
-    bool haveLast = false;           // the last chunk can be re-sent
+    bool haveLast = false;  // the last chunk can be re-sent
     uint64_t lastOffset = 0;
-    DigestPtr digest;                // MD5 over bytes [0, received)
-    DigestPtr beforeLast;            // MD5 over bytes [0, lastOffset)
+    DigestPtr digest;      // MD5 over bytes [0, received)
+    DigestPtr beforeLast;  // MD5 over bytes [0, lastOffset)
     uint8_t lastCompletedMd5[16] = {};
 };
 
@@ -71,8 +71,8 @@ struct StreamSession {
 struct DeviceState {
     bool open = false;
     bool lost = false;
-    int streamType = 0;              // library stream type; 0 idle
-    int depthCode = 0;               // selected resolutions (take effect at start or change)
+    int streamType = 0;  // library stream type; 0 idle
+    int depthCode = 0;   // selected resolutions (take effect at start or change)
     int rgbCode = 0;
     int userMin = 0, userMax = 0;
     int integrationUs = 1000;
@@ -80,8 +80,8 @@ struct DeviceState {
     bool flip = false;
     bool filterOn = true;
     bool hwFilterMode = false;
-    std::vector<int> chain;                      // camera filter chain, in order
-    std::map<int, std::vector<float>> params;    // filter type -> parameters
+    std::vector<int> chain;                    // camera filter chain, in order
+    std::map<int, std::vector<float>> params;  // filter type -> parameters
     int frameRate = 30;
     int triggerMode = 0;
     int pendingTriggers = 0;
@@ -89,7 +89,7 @@ struct DeviceState {
     bool stopProducer = false;
     uint32_t ipv4 = 0;
     std::string hwVersion;
-    uint64_t renderVersion = 1;      // bumped by every change the renderer sees
+    uint64_t renderVersion = 1;  // bumped by every change the renderer sees
 };
 
 class Device {
@@ -129,16 +129,16 @@ public:
     // The camera's factory filter chain and parameters (SetDefaultFilter, and a new device).
     void ApplyDefaultFilters(DeviceState& st) const;
 
-    const HvSimDeviceDesc desc;                  // as created; live IP and version in `state`
+    const HvSimDeviceDesc desc;  // as created; live IP and version in `state`
     const std::shared_ptr<SimCamera> camera;
-    std::atomic<int> streamType{0};              // copy of state.streamType for lock-free reads
+    std::atomic<int> streamType{0};  // copy of state.streamType for lock-free reads
 
-    std::mutex controlMutex;                     // serialises start, change, stop, close, loss
-    std::mutex stateMutex;                       // guards `state`
-    std::condition_variable stateCv;             // the producer waits on it
+    std::mutex controlMutex;          // serialises start, change, stop, close, loss
+    std::mutex stateMutex;            // guards `state`
+    std::condition_variable stateCv;  // the producer waits on it
     DeviceState state;
 
-    std::mutex uploadMutex;                      // guards the uploads (hashing runs under it)
+    std::mutex uploadMutex;  // guards the uploads (hashing runs under it)
     FirmwareUpload firmware;
     ModelUpload model;
 
@@ -160,26 +160,25 @@ private:
     // Joins the producer, forgets the stream type and drops an unread frame; `close` also closes.
     void EndStream(bool close);
     void ProducerLoop(StreamSession session);
-    void Produce(const StreamSession& session, const RenderSettings& settings,
-                 uint64_t frameIndex);
+    void Produce(const StreamSession& session, const RenderSettings& settings, uint64_t frameIndex);
     // Sizes the producer slot for `count` entries and `bytes` of payload.
     FrameSlot& PrepareSlot(int count, uint64_t bytes);
     void Publish();
     void DropReadyFrame();
     uint64_t TimestampMs() const;
 
-    std::thread m_producer;                      // guarded by controlMutex
+    std::thread m_producer;  // guarded by controlMutex
 
     // Filling the producer slot: the producer thread, or HVSim_PushFrame in manual mode.
     std::mutex m_produceMutex;
-    std::vector<uint16_t> m_scratchDepth;        // depth for an IR-only stream; produceMutex
+    std::vector<uint16_t> m_scratchDepth;  // depth for an IR-only stream; produceMutex
 
-    std::mutex m_slotMutex;                      // guards the slot indices and m_fresh
+    std::mutex m_slotMutex;  // guards the slot indices and m_fresh
     FrameSlot m_slots[3];
-    int m_producerSlot = 0;                      // written under produceMutex + slotMutex
+    int m_producerSlot = 0;  // written under produceMutex + slotMutex
     int m_readySlot = 1;
     int m_consumerSlot = 2;
-    bool m_fresh = false;                        // the ready slot holds a frame not handed out
+    bool m_fresh = false;  // the ready slot holds a frame not handed out
     std::atomic<uint64_t> m_framesProduced{0};
 };
 
@@ -190,4 +189,4 @@ bool FilterKnown(int type);
 int FilterParamCount(int type);
 bool FilterParamRange(int type, int index, float* min, float* max);
 
-} // namespace hvsim
+}  // namespace hvsim

@@ -50,7 +50,7 @@ bool Fail(std::string* reason, const char* text)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 int UiType(int libraryType)
 {
@@ -59,8 +59,8 @@ int UiType(int libraryType)
 
 HvSimDeviceDesc DefaultDescForType(uint32_t id, int type)
 {
-    static const char* const kModels[] = {"TR9 AI",   "TR7 Dual", "TR7 Single", "TR5 Dual",
-                                          "TR5 Single", "TR5-X",  "TR9",        "TR9MAX"};
+    static const char* const kModels[] = {"TR9 AI",     "TR7 Dual", "TR7 Single", "TR5 Dual",
+                                          "TR5 Single", "TR5-X",    "TR9",        "TR9MAX"};
     HvSimDeviceDesc s;
     s.id = id;
     s.type = type;
@@ -89,13 +89,9 @@ HvSimDeviceDesc DefaultDescForType(uint32_t id, int type)
         SetList(s.rgbdCodes, &s.rgbdCodeCount, {1, 2, 3});
         break;
     case 3:
-    case 4:
-        SetList(s.depthCodes, &s.depthCodeCount, {2, 1});
-        break;
+    case 4: SetList(s.depthCodes, &s.depthCodeCount, {2, 1}); break;
     case 5:
-    case 6:
-        SetList(s.depthCodes, &s.depthCodeCount, {2, 1});
-        break;
+    case 6: SetList(s.depthCodes, &s.depthCodeCount, {2, 1}); break;
     case 7:
         SetList(s.depthCodes, &s.depthCodeCount, {2});
         SetList(s.rgbCodes, &s.rgbCodeCount, {2, 6, 5, 4});
@@ -219,4 +215,4 @@ bool DescEqual(const HvSimDeviceDesc& a, const HvSimDeviceDesc& b)
            a.network == b.network;
 }
 
-} // namespace hvsim
+}  // namespace hvsim

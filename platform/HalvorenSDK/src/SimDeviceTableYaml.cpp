@@ -53,8 +53,7 @@ long long Integer(const YAML::Node& node, const std::string& key, long long min,
 {
     long long value = 0;
     if (!node.IsScalar() || !ParseInt(node.Scalar(), &value) || value < min || value > max)
-        Throw(key + ": expected an integer in " + std::to_string(min) + ".." +
-              std::to_string(max));
+        Throw(key + ": expected an integer in " + std::to_string(min) + ".." + std::to_string(max));
     return value;
 }
 
@@ -152,7 +151,7 @@ HvSimDeviceDesc ReadDevice(const YAML::Node& node)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* descs,
                          std::string* error)
@@ -192,4 +191,4 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
     return false;
 }
 
-} // namespace hvsim
+}  // namespace hvsim

@@ -123,7 +123,7 @@ int TwoCallText(int* len, char* buf, const std::string& text)
     return HV_STATUS_OK;
 }
 
-} // namespace hvsim
+}  // namespace hvsim
 
 using namespace hvsim;
 
@@ -163,7 +163,7 @@ int Guarded(F&& compute)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -273,9 +273,8 @@ HVSDK_API int GetDeviceHWVersion(uint32_t id, int* len, char* buf)
         return rc;
     if (!len)
         return HV_STATUS_BAD_ARGUMENT;
-    return WithDevice(id, true, [&](Device&, DeviceState& st) {
-        return TwoCallText(len, buf, st.hwVersion);
-    });
+    return WithDevice(
+        id, true, [&](Device&, DeviceState& st) { return TwoCallText(len, buf, st.hwVersion); });
 }
 
 HVSDK_API int ChangeDeviceIP(uint32_t id, uint32_t ipv4)
@@ -286,7 +285,7 @@ HVSDK_API int ChangeDeviceIP(uint32_t id, uint32_t ipv4)
     return WithDevice(id, true, [&](Device& device, DeviceState& st) {
         if (!device.desc.network)
             return int(HV_STATUS_UNSUPPORTED);
-        const uint32_t first = ipv4 & 0xFFu;   // the first octet is the lowest byte
+        const uint32_t first = ipv4 & 0xFFu;  // the first octet is the lowest byte
         if (ipv4 == 0 || ipv4 == 0xFFFFFFFFu || first == 127 || (first >= 224 && first <= 239))
             return int(HV_STATUS_BAD_ARGUMENT);
         st.ipv4 = ipv4;
@@ -365,7 +364,7 @@ HVSDK_API int GetCurrentStreamType(uint32_t id)
 {
     ExportCall call("GetCurrentStreamType", true);
     if (int rc = call.Id(id).Begin())
-        return call.Faulted() ? rc : HV_STREAM_NONE;   // the result is a stream type, not a status
+        return call.Faulted() ? rc : HV_STREAM_NONE;  // the result is a stream type, not a status
     std::shared_ptr<Device> device = Library::Instance().Find(id);
     return device ? device->streamType.load() : HV_STREAM_NONE;
 }
@@ -453,8 +452,8 @@ HVSDK_API int GetRGBD(uint32_t id, int depthW, int depthH, const uint16_t* depth
                      .Arg(depthToRgb)
                      .Begin())
         return rc;
-    if (!SideOk(depthW) || !SideOk(depthH) || !SideOk(colorW) || !SideOk(colorH) ||
-        !SideOk(outW) || !SideOk(outH) || !depth || !yuyv || !outDepth || !outRgb)
+    if (!SideOk(depthW) || !SideOk(depthH) || !SideOk(colorW) || !SideOk(colorH) || !SideOk(outW) ||
+        !SideOk(outH) || !depth || !yuyv || !outDepth || !outRgb)
         return HV_STATUS_BAD_ARGUMENT;
     std::shared_ptr<SimCamera> camera;
     if (int rc = CameraOf(id, &camera))
@@ -479,4 +478,4 @@ HVSDK_API int Undistort(uint32_t id, const uint16_t* src, int width, int height,
     return Guarded([&] { return camera->UndistortImage(src, width, height, dst); });
 }
 
-} // extern "C"
+}  // extern "C"

@@ -1,7 +1,7 @@
 // The camera-side depth filters, run in chain order on each rendered depth frame. Parameters come
 // as SetFilterParam stored them; a missing one takes the value a freshly opened camera gets.
-#include "SimCameraImpl.h"
 #include "SimFilters.h"
+#include "SimCameraImpl.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -79,12 +79,13 @@ void Edge(int width, int height, uint16_t* depth, int threshold, std::vector<uin
         out[0] = (jump(row[0], row[1]) | jump(row[0], up[0]) | jump(row[0], down[0])) ? 0 : row[0];
         for (int x = 1; x + 1 < width; ++x) {
             const int d = row[x];
-            const int drop = jump(d, row[x - 1]) | jump(d, row[x + 1]) | jump(d, up[x]) |
-                             jump(d, down[x]);
+            const int drop =
+                jump(d, row[x - 1]) | jump(d, row[x + 1]) | jump(d, up[x]) | jump(d, down[x]);
             out[x] = uint16_t(drop ? 0 : d);
         }
         const int l = width - 1;
-        out[l] = (jump(row[l], row[l - 1]) | jump(row[l], up[l]) | jump(row[l], down[l])) ? 0 : row[l];
+        out[l] =
+            (jump(row[l], row[l - 1]) | jump(row[l], up[l]) | jump(row[l], down[l])) ? 0 : row[l];
     }
 }
 
@@ -194,10 +195,10 @@ void Time(int width, int height, uint16_t* depth, int frames, TimeHistory* h)
     h->filled = std::min(frames, h->filled + 1);
 }
 
-} // namespace
+}  // namespace
 
-void SimCamera::ApplyFilters(const RenderSettings& settings, int width, int height,
-                             uint16_t* depth, const uint16_t* ir)
+void SimCamera::ApplyFilters(const RenderSettings& settings, int width, int height, uint16_t* depth,
+                             const uint16_t* ir)
 {
     FilterState& st = *m_impl->filters;
     const unsigned generation = m_impl->filterResetGeneration.load(std::memory_order_relaxed);
@@ -231,10 +232,9 @@ void SimCamera::ApplyFilters(const RenderSettings& settings, int width, int heig
         case HV_FILTER_TIME:
             Time(width, height, depth, Clamped(Param(f, 0), 1, 10), &st.time[k]);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
 
-} // namespace hvsim
+}  // namespace hvsim

@@ -23,10 +23,10 @@ struct SpeckleRun {
 
 struct FilterState {
     unsigned resetGeneration = 0;
-    std::vector<TimeHistory> time;   // by chain position
-    std::vector<uint16_t> scratch;   // median and edge passes
-    std::vector<SpeckleRun> runs;    // speckle pass
+    std::vector<TimeHistory> time;  // by chain position
+    std::vector<uint16_t> scratch;  // median and edge passes
+    std::vector<SpeckleRun> runs;   // speckle pass
     std::vector<int32_t> parent, rowStart, blobSize;
 };
 
-} // namespace hvsim
+}  // namespace hvsim

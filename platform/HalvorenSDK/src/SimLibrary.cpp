@@ -96,7 +96,7 @@ void EventHub::Flush()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (std::this_thread::get_id() == m_threadId)
-        return;   // a callback waiting for its own delivery would never return
+        return;  // a callback waiting for its own delivery would never return
     const uint64_t target = m_posted;
     m_doneCv.wait(lock, [&] { return m_finished >= target || !m_running; });
 }
@@ -192,8 +192,7 @@ int Library::Init()
         std::vector<HvSimDeviceDesc> descs;
         std::string error;
         if (!LoadDeviceTableFile(path, &descs, &error)) {
-            std::fprintf(stderr, "HalvorenSDK: HALVOREN_SIM_CONFIG %s: %s\n", path,
-                         error.c_str());
+            std::fprintf(stderr, "HalvorenSDK: HALVOREN_SIM_CONFIG %s: %s\n", path, error.c_str());
             return HV_STATUS_IO;
         }
         std::vector<std::shared_ptr<Device>> devices;
@@ -330,7 +329,8 @@ void Library::Reset()
 // ExportCall ----------------------------------------------------------------------------------------
 
 ExportCall::ExportCall(const char* function, bool frameCall)
-    : m_lib(Library::Instance()), m_function(function),
+    : m_lib(Library::Instance()),
+      m_function(function),
       m_logging(!frameCall || m_lib.logFrameCalls.load())
 {
     if (m_logging)
@@ -392,4 +392,4 @@ int ExportCall::Begin(CallKind kind)
     return HV_STATUS_OK;
 }
 
-} // namespace hvsim
+}  // namespace hvsim

@@ -99,9 +99,9 @@ public:
 private:
     void Run();
 
-    std::mutex m_mutex;                      // guards everything below
-    std::condition_variable m_wakeCv;        // the event thread waits for work
-    std::condition_variable m_doneCv;        // Flush and Unregister wait for progress
+    std::mutex m_mutex;                // guards everything below
+    std::condition_variable m_wakeCv;  // the event thread waits for work
+    std::condition_variable m_doneCv;  // Flush and Unregister wait for progress
     std::deque<uint32_t> m_queue;
     uint64_t m_posted = 0;
     uint64_t m_finished = 0;
@@ -135,7 +135,7 @@ private:
     struct Fault {
         std::string function;
         uint32_t id = 0;
-        int remaining = 0;      // -1: always
+        int remaining = 0;  // -1: always
         int code = 0;
     };
     struct ChunkFault {
@@ -145,8 +145,8 @@ private:
         int remaining = 0;
         int code = 0;
     };
-    std::atomic<bool> m_any{false};   // lets the frame path skip the lock when no fault is set
-    std::mutex m_mutex;               // guards m_faults, m_chunkFaults and m_held
+    std::atomic<bool> m_any{false};  // lets the frame path skip the lock when no fault is set
+    std::mutex m_mutex;              // guards m_faults, m_chunkFaults and m_held
     std::vector<Fault> m_faults;
     std::vector<ChunkFault> m_chunkFaults;
     std::vector<std::string> m_held;
@@ -157,11 +157,11 @@ class CallLog {
 public:
     void Add(std::string line);
     void Clear();
-    std::string Text() const;         // every line followed by '\n'
+    std::string Text() const;  // every line followed by '\n'
 
 private:
-    static constexpr size_t kMaxLines = 100000;   // oldest lines go first
-    mutable std::mutex m_mutex;                   // guards m_lines
+    static constexpr size_t kMaxLines = 100000;  // oldest lines go first
+    mutable std::mutex m_mutex;                  // guards m_lines
     std::deque<std::string> m_lines;
 };
 
@@ -208,17 +208,17 @@ private:
     void ReplaceTable(std::vector<std::shared_ptr<Device>> devices);
     void ShutdownDevices(bool freeFrames);
 
-    std::mutex m_lifeOpMutex;                 // one InitSDK / UnInitSDK at a time
-    std::shared_mutex m_gate;                 // see EnterShared
-    int m_initCount = 0;                      // guarded by m_gate (exclusive)
+    std::mutex m_lifeOpMutex;  // one InitSDK / UnInitSDK at a time
+    std::shared_mutex m_gate;  // see EnterShared
+    int m_initCount = 0;       // guarded by m_gate (exclusive)
     std::atomic<bool> m_initialised{false};
 
-    std::mutex m_tableMutex;                  // guards the three members below
+    std::mutex m_tableMutex;  // guards the three members below
     std::vector<std::shared_ptr<Device>> m_devices;
     // Devices that left the table while a frame record of theirs may still be in a caller's
     // hands; freed by UnInitSDK.
     std::vector<std::shared_ptr<Device>> m_retired;
-    bool m_tableFromEnvPending = true;        // HALVOREN_SIM_CONFIG not yet applied
+    bool m_tableFromEnvPending = true;  // HALVOREN_SIM_CONFIG not yet applied
 
     const std::chrono::steady_clock::time_point m_epoch;
 };
@@ -226,9 +226,9 @@ private:
 // Export prologue ---------------------------------------------------------------------------------
 
 enum class CallKind {
-    NeedsInit,   // fails with HV_STATUS_NOT_INITIALISED before InitSDK
-    AnyTime,     // GetSDKVersion
-    Lifecycle,   // InitSDK, UnInitSDK: no gate, they take it themselves
+    NeedsInit,  // fails with HV_STATUS_NOT_INITIALISED before InitSDK
+    AnyTime,    // GetSDKVersion
+    Lifecycle,  // InitSDK, UnInitSDK: no gate, they take it themselves
 };
 
 // Logs the call (frame calls only while frame-call logging is on), applies an injected fault and
@@ -247,7 +247,11 @@ public:
     // Whether Begin's status came from an injected fault.
     bool Faulted() const { return m_faulted; }
     // Lets UnInitSDK proceed while this call waits (for an observer callback or for events).
-    void ReleaseGate() { if (m_gate.owns_lock()) m_gate.unlock(); }
+    void ReleaseGate()
+    {
+        if (m_gate.owns_lock())
+            m_gate.unlock();
+    }
 
 private:
     Library& m_lib;
@@ -275,4 +279,4 @@ int WithDevice(uint32_t id, bool needOpen, F&& fn)
     return fn(*device, device->state);
 }
 
-} // namespace hvsim
+}  // namespace hvsim

@@ -39,26 +39,26 @@ struct CameraOptics {
     double colorHfovDeg = 60.0;
     double depthK1 = -0.06, depthK2 = 0.01;
     double colorK1 = -0.03, colorK2 = 0.005;
-    double rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};   // depth -> colour, row-major
-    double translation[3] = {-32.0, 0.0, 0.0};          // millimetres
+    double rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // depth -> colour, row-major
+    double translation[3] = {-32.0, 0.0, 0.0};         // millimetres
     Intrinsics Depth(int width, int height) const;
     Intrinsics Color(int width, int height) const;
 };
 
 struct FilterSetting {
-    int type = 0;                   // HvFilterType
-    std::vector<float> params;      // as SetFilterParam stored them
+    int type = 0;               // HvFilterType
+    std::vector<float> params;  // as SetFilterParam stored them
 };
 
 // What the rendering and the filters need of a device's state, copied under the device lock.
 struct RenderSettings {
-    int measureMin = 0, measureMax = 3000;      // millimetres
-    int userMin = 0, userMax = 3000;            // millimetres
+    int measureMin = 0, measureMax = 3000;  // millimetres
+    int userMin = 0, userMax = 3000;        // millimetres
     int integrationUs = 1000;
     bool mirror = false;
     bool flip = false;
     bool filterOn = true;
-    std::vector<FilterSetting> filters;         // camera chain order
+    std::vector<FilterSetting> filters;  // camera chain order
     uint64_t seed = 1;
 };
 
@@ -120,4 +120,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace hvsim
+}  // namespace hvsim

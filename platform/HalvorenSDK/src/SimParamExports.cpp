@@ -54,7 +54,7 @@ int SetRendered(ExportCall& call, uint32_t id, F&& write)
     });
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -444,4 +444,4 @@ HVSDK_API int StopNTPServer(void)
     return HV_STATUS_OK;
 }
 
-} // extern "C"
+}  // extern "C"

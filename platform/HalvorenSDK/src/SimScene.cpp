@@ -4,8 +4,8 @@
 //
 // Wall and floor never move, so their images are rendered once per size (and, for colour, per
 // orientation) and each frame only redraws the screen rectangles of the two moving objects.
-#include "SimCameraImpl.h"
 #include "SimScene.h"
+#include "SimCameraImpl.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,10 +25,22 @@ enum Surface : uint8_t { kWall = 1, kFloor = 2, kBox = 3, kBall = 4 };
 struct Vec3 {
     double x, y, z;
 };
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(double s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
-inline double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(double s, Vec3 a)
+{
+    return {s * a.x, s * a.y, s * a.z};
+}
+inline double Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 struct Rgb {
     double r, g, b;
@@ -36,10 +48,10 @@ struct Rgb {
 
 // Where everything is at time t.
 struct Scene {
-    double wall = 2000;     // z of the back wall
-    double floorY = 400;    // y of the floor
+    double wall = 2000;   // z of the back wall
+    double floorY = 400;  // y of the floor
     Vec3 boxCentre{}, boxHalf{};
-    double boxCos = 1, boxSin = 0;   // yaw about the vertical axis
+    double boxCos = 1, boxSin = 0;  // yaw about the vertical axis
     Vec3 ballCentre{};
     double ballRadius = 100;
 };
@@ -151,8 +163,8 @@ inline void EncodePair(const uint8_t* a, const uint8_t* b, uint8_t* out)
 
 struct CameraPose {
     Intrinsics in;
-    double r[9];   // camera -> depth frame rotation
-    Vec3 origin;   // camera centre in the depth frame
+    double r[9];  // camera -> depth frame rotation
+    Vec3 origin;  // camera centre in the depth frame
 };
 
 CameraPose DepthPose(const CameraOptics& o, int w, int h)
@@ -231,7 +243,7 @@ std::vector<Vec3> BoxPoints(const Scene& s)
         for (int j = -2; j <= 2; ++j)
             for (int k = -2; k <= 2; ++k) {
                 if (std::abs(i) != 2 && std::abs(j) != 2 && std::abs(k) != 2)
-                    continue;   // surface samples only
+                    continue;  // surface samples only
                 const double lx = s.boxHalf.x * i / 2, ly = s.boxHalf.y * j / 2,
                              lz = s.boxHalf.z * k / 2;
                 pts.push_back(s.boxCentre + Vec3{s.boxCos * lx + s.boxSin * lz, ly,
@@ -449,7 +461,7 @@ private:
     float m_boxRgb[3], m_ballRgb[3];
 };
 
-} // namespace
+}  // namespace
 
 void EncodeYuyv(const uint8_t* rgb, int width, int height, uint8_t* yuyv)
 {
@@ -495,7 +507,8 @@ void SimCamera::RenderDepthIr(double t, uint64_t frameIndex, int width, int heig
 
     // Draw the moving objects over it.
     const ObjectCaster caster(scene, pose);
-    const PixelRect rects[2] = {Bounds(pose, BoxPoints(scene), 2), Bounds(pose, BallPoints(scene), 2)};
+    const PixelRect rects[2] = {Bounds(pose, BoxPoints(scene), 2),
+                                Bounds(pose, BallPoints(scene), 2)};
     PixelRect all;
     bool any = false;
     for (const PixelRect& r : rects) {
@@ -523,7 +536,8 @@ void SimCamera::RenderDepthIr(double t, uint64_t frameIndex, int width, int heig
                     continue;
                 const float len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
                 const float range2 = t * t * len2;
-                const float refl = surface == kBall ? caster.ballReflectivity : caster.boxReflectivity;
+                const float refl =
+                    surface == kBall ? caster.ballReflectivity : caster.boxReflectivity;
                 const float cosine =
                     std::max(0.05f, -(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]) / std::sqrt(len2));
                 st.z[i] = t * d[2];
@@ -556,7 +570,8 @@ void SimCamera::RenderDepthIr(double t, uint64_t frameIndex, int width, int heig
                     if ((hsh & 1) == 0)
                         continue;
                     const float a = 0.15f + 0.7f * float((hsh >> 8) & 0xFFFF) / 65535.0f;
-                    st.flying.emplace_back(uint32_t(far), st.z[near] + a * (st.z[far] - st.z[near]));
+                    st.flying.emplace_back(uint32_t(far),
+                                           st.z[near] + a * (st.z[far] - st.z[near]));
                 }
             }
         }
@@ -693,7 +708,8 @@ void SimCamera::RenderColorYuyv(double t, uint64_t frameIndex, int width, int he
     // image so that mirror and flip turn the very same picture.
     const int blockH = (height >= 720 && height % 2 == 0) ? 2 : 1;
     const ObjectCaster caster(scene, pose);
-    const PixelRect rects[2] = {Bounds(pose, BoxPoints(scene), 2), Bounds(pose, BallPoints(scene), 2)};
+    const PixelRect rects[2] = {Bounds(pose, BoxPoints(scene), 2),
+                                Bounds(pose, BallPoints(scene), 2)};
     for (int k = 0; k < 2; ++k) {
         PixelRect r = rects[k];
         if (r.Empty())
@@ -739,7 +755,8 @@ void SimCamera::Detect(double t, int colorWidth, int colorHeight, const RenderSe
     } objects[2] = {{"box", Bounds(pose, BoxPoints(scene), 0)},
                     {"ball", Bounds(pose, BallPoints(scene), 0)}};
     for (const auto& o : objects) {
-        const PixelRect r = Oriented(o.rect, colorWidth, colorHeight, settings.mirror, settings.flip);
+        const PixelRect r =
+            Oriented(o.rect, colorWidth, colorHeight, settings.mirror, settings.flip);
         if (r.x1 - r.x0 < 2 || r.y1 - r.y0 < 2)
             continue;
         AIDetectionBox& b = out->boxes[out->count++];
@@ -751,4 +768,4 @@ void SimCamera::Detect(double t, int colorWidth, int colorHeight, const RenderSe
     }
 }
 
-} // namespace hvsim
+}  // namespace hvsim

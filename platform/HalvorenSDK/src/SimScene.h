@@ -40,10 +40,10 @@ struct SceneState {
     // is longer than its index mask by one image row, so a row never wraps.
     std::vector<float> gauss;
     uint64_t gaussSeed = 0;
-    std::vector<uint16_t> rowDepth, rowIr;            // one output row before orientation
-    std::vector<std::pair<uint32_t, float>> flying;   // scratch of the edge pass
-    std::vector<uint16_t> irScratch;                  // IR for the filters when the caller wants none
+    std::vector<uint16_t> rowDepth, rowIr;           // one output row before orientation
+    std::vector<std::pair<uint32_t, float>> flying;  // scratch of the edge pass
+    std::vector<uint16_t> irScratch;  // IR for the filters when the caller wants none
     ColorBackground colorBg;
 };
 
-} // namespace hvsim
+}  // namespace hvsim

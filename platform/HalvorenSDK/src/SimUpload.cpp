@@ -79,7 +79,7 @@ bool AiCapable(const Device& device)
     return device.Accepts(HV_STREAM_RGBDAI);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -108,11 +108,8 @@ HVSDK_API int UpdateFirmwareFileInfo(uint32_t id, int index, uint32_t size, cons
     ExportCall call("UpdateFirmwareFileInfo");
     const size_t nameLength = name ? strnlen(name, 256) : 0;
     const std::string nameText = name ? std::string(name, nameLength) : std::string();
-    if (int rc = call.Id(id)
-                     .Arg(index)
-                     .Arg(static_cast<long long>(size))
-                     .Text(nameText.c_str())
-                     .Begin())
+    if (int rc =
+            call.Id(id).Arg(index).Arg(static_cast<long long>(size)).Text(nameText.c_str()).Begin())
         return rc;
     return WithUpload(id, true, [&](Device& device) {
         FirmwareUpload& fw = device.firmware;
@@ -140,8 +137,7 @@ HVSDK_API int UpdateFirmwareFileInfo(uint32_t id, int index, uint32_t size, cons
     });
 }
 
-HVSDK_API int UpdateFirmwareFile(uint32_t id, uint32_t offset, const uint8_t* data,
-                                 uint32_t length)
+HVSDK_API int UpdateFirmwareFile(uint32_t id, uint32_t offset, const uint8_t* data, uint32_t length)
 {
     ExportCall call("UpdateFirmwareFile");
     if (int rc = call.Id(id)
@@ -256,8 +252,7 @@ HVSDK_API int UpdateAIModelFileInfo(uint32_t id, int index, int type, const void
     });
 }
 
-HVSDK_API int UpdateAIModelFile(uint32_t id, uint32_t offset, const uint8_t* data,
-                                uint32_t length)
+HVSDK_API int UpdateAIModelFile(uint32_t id, uint32_t offset, const uint8_t* data, uint32_t length)
 {
     ExportCall call("UpdateAIModelFile");
     if (int rc = call.Id(id)
@@ -315,4 +310,4 @@ HVSDK_API int UpdateAILabelInfo(uint32_t id, const uint8_t* data, uint32_t lengt
     });
 }
 
-} // extern "C"
+}  // extern "C"

@@ -68,8 +68,7 @@ std::string IniReader::GetString(const std::string& section, const std::string& 
     return value ? *value : defaultValue;
 }
 
-long IniReader::GetInt(const std::string& section, const std::string& key,
-                       long defaultValue) const
+long IniReader::GetInt(const std::string& section, const std::string& key, long defaultValue) const
 {
     const std::string* value = Find(section, key);
     if (!value || value->empty())
@@ -83,8 +82,7 @@ long IniReader::GetInt(const std::string& section, const std::string& key,
     return static_cast<long>(number);
 }
 
-bool IniReader::GetBool(const std::string& section, const std::string& key,
-                        bool defaultValue) const
+bool IniReader::GetBool(const std::string& section, const std::string& key, bool defaultValue) const
 {
     const std::string* value = Find(section, key);
     if (!value)

@@ -106,7 +106,7 @@ void TimerScheduler::Run()
                 m_current = current.get();
         }
         if (!call)
-            continue;  // stopped: dropped, never called again
+            continue;              // stopped: dropped, never called again
         current->UpdateDueTime();  // the next due time counts from now
         lock.unlock();
         current->callback();

@@ -73,7 +73,7 @@ void WritePointCloud(FrameSaveRecord& record)
     record.cloud.reset();
 }
 
-} // namespace
+}  // namespace
 
 FrameSaveRecord FrameSaveRecord::MakeRaw(QString path, const uint16_t* samples, int32_t count)
 {
@@ -131,24 +131,16 @@ void saveFrameItem(FrameSaveRecord& record)
     const int slash = record.strPath.lastIndexOf('/');
     const QString folder = slash > 0 ? record.strPath.left(slash) : QString();
     if (folder.isEmpty() || makeDirPath(folder).isEmpty()) {
-        LOG_ERROR << "Save frame: cannot create folder for " << record.strPath.toStdString()
-                  << ";";
+        LOG_ERROR << "Save frame: cannot create folder for " << record.strPath.toStdString() << ";";
         std::vector<uint16_t>().swap(record.vecSamples);
         record.image = QImage();
         record.cloud.reset();
         return;
     }
     switch (record.nKind) {
-    case FRAME_SAVE_RAW:
-        WriteRaw(record);
-        break;
-    case FRAME_SAVE_PNG:
-        WritePng(record);
-        break;
-    case FRAME_SAVE_POINT_CLOUD:
-        WritePointCloud(record);
-        break;
-    default:
-        break;
+    case FRAME_SAVE_RAW: WriteRaw(record); break;
+    case FRAME_SAVE_PNG: WritePng(record); break;
+    case FRAME_SAVE_POINT_CLOUD: WritePointCloud(record); break;
+    default: break;
     }
 }

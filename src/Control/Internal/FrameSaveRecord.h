@@ -21,7 +21,7 @@ namespace pcl {
 struct PointXYZRGB;
 template <typename PointT>
 class PointCloud;
-} // namespace pcl
+}  // namespace pcl
 
 enum FrameSaveKind : int32_t {
     FRAME_SAVE_NONE = 0,

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "DeviceControl.h"   // SaveInfo
+#include "DeviceControl.h"  // SaveInfo
 #include "FrameFileSink.h"
 
 namespace {
@@ -17,11 +17,9 @@ QString FileName(const char* pattern, const QString& folder, int32_t index)
     return QString(pattern).arg(folder, QString::number(index + 1));
 }
 
-} // namespace
+}  // namespace
 
-FrameSaveStep::FrameSaveStep(FrameFileSink& sink, SaveInfo* pInfo) : m_sink(sink), m_pInfo(pInfo)
-{
-}
+FrameSaveStep::FrameSaveStep(FrameFileSink& sink, SaveInfo* pInfo) : m_sink(sink), m_pInfo(pInfo) {}
 
 bool FrameSaveStep::WantsDepthImage() const
 {
@@ -46,33 +44,33 @@ bool FrameSaveStep::WantsRgbdPointCloud() const
 void FrameSaveStep::DepthImage(const uint8_t* pRgb, int32_t nWidth, int32_t nHeight)
 {
     if (WantsDepthImage())
-        m_sink.QueuePngFile(FileName("%1/Depth[%2].png", m_pInfo->strTofSaveDir,
-                                        m_pInfo->nDepthIndex),
-                               pRgb, nWidth, nHeight);
+        m_sink.QueuePngFile(
+            FileName("%1/Depth[%2].png", m_pInfo->strTofSaveDir, m_pInfo->nDepthIndex), pRgb,
+            nWidth, nHeight);
 }
 
 void FrameSaveStep::PointCloud(const float* pPoints, int32_t nWidth, int32_t nHeight)
 {
     if (WantsPointCloud())
-        m_sink.QueuePcdFile(FileName("%1/PointCloud[%2].pcd", m_pInfo->strTofSaveDir,
-                                        m_pInfo->nDepthIndex),
-                               pPoints, nWidth, nHeight);
+        m_sink.QueuePcdFile(
+            FileName("%1/PointCloud[%2].pcd", m_pInfo->strTofSaveDir, m_pInfo->nDepthIndex),
+            pPoints, nWidth, nHeight);
 }
 
 void FrameSaveStep::RgbdPointCloud(const float* pPoints, int32_t nWidth, int32_t nHeight)
 {
     if (WantsRgbdPointCloud())
-        m_sink.QueuePcdFile(FileName("%1/RGBD_PointCloud[%2].pcd", m_pInfo->strRgbdSaveDir,
-                                        m_pInfo->nRgbdIndex),
-                               pPoints, nWidth, nHeight);
+        m_sink.QueuePcdFile(
+            FileName("%1/RGBD_PointCloud[%2].pcd", m_pInfo->strRgbdSaveDir, m_pInfo->nRgbdIndex),
+            pPoints, nWidth, nHeight);
 }
 
 void FrameSaveStep::RgbdDepthImage(const uint8_t* pRgb, int32_t nWidth, int32_t nHeight)
 {
     if (WantsRgbdImage())
-        m_sink.QueuePngFile(FileName("%1/RGBD_Depth[%2].png", m_pInfo->strRgbdSaveDir,
-                                        m_pInfo->nRgbdIndex),
-                               pRgb, nWidth, nHeight);
+        m_sink.QueuePngFile(
+            FileName("%1/RGBD_Depth[%2].png", m_pInfo->strRgbdSaveDir, m_pInfo->nRgbdIndex), pRgb,
+            nWidth, nHeight);
 }
 
 void FrameSaveStep::DepthFrame(const uint16_t* pDepth, int32_t nWidth, int32_t nHeight)
@@ -80,9 +78,9 @@ void FrameSaveStep::DepthFrame(const uint16_t* pDepth, int32_t nWidth, int32_t n
     if (!m_pInfo || m_pInfo->nDepthCount <= 0)
         return;
     if (m_pInfo->bDepthImage)
-        m_sink.QueueRawFile(FileName("%1/Depth[%2].raw", m_pInfo->strTofSaveDir,
-                                        m_pInfo->nDepthIndex),
-                               pDepth, nWidth * nHeight);
+        m_sink.QueueRawFile(
+            FileName("%1/Depth[%2].raw", m_pInfo->strTofSaveDir, m_pInfo->nDepthIndex), pDepth,
+            nWidth * nHeight);
     ++m_pInfo->nDepthIndex;
     --m_pInfo->nDepthCount;
 }
@@ -92,15 +90,15 @@ void FrameSaveStep::IrFrame(const uint16_t* pIr, int32_t nWidth, int32_t nHeight
     if (!m_pInfo || m_pInfo->nIrCount <= 0)
         return;
     const int32_t count = nWidth * nHeight;
-    m_sink.QueueRawFile(FileName("%1/IR[%2].raw", m_pInfo->strTofSaveDir, m_pInfo->nIrIndex),
-                           pIr, count);
+    m_sink.QueueRawFile(FileName("%1/IR[%2].raw", m_pInfo->strTofSaveDir, m_pInfo->nIrIndex), pIr,
+                        count);
     std::vector<uint8_t> grey(static_cast<size_t>(count) * 3);
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t value = static_cast<uint8_t>(std::min(pIr[i] >> 1, 255));
         grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] = value;
     }
     m_sink.QueuePngFile(FileName("%1/IR[%2].png", m_pInfo->strTofSaveDir, m_pInfo->nIrIndex),
-                           grey.data(), nWidth, nHeight);
+                        grey.data(), nWidth, nHeight);
     ++m_pInfo->nIrIndex;
     --m_pInfo->nIrCount;
 }
@@ -110,7 +108,7 @@ void FrameSaveStep::RgbFrame(const uint8_t* pRgb, int32_t nWidth, int32_t nHeigh
     if (!m_pInfo || m_pInfo->nRgbCount <= 0)
         return;
     m_sink.QueuePngFile(FileName("%1/RGB[%2].png", m_pInfo->strRgbSaveDir, m_pInfo->nRgbIndex),
-                           pRgb, nWidth, nHeight);
+                        pRgb, nWidth, nHeight);
     ++m_pInfo->nRgbIndex;
     --m_pInfo->nRgbCount;
 }
@@ -121,12 +119,12 @@ void FrameSaveStep::RgbdFrame(const uint16_t* pDepth, const uint8_t* pRgb, int32
     if (!m_pInfo || m_pInfo->nRgbdCount <= 0)
         return;
     if (m_pInfo->bRgbdImage)
-        m_sink.QueueRawFile(FileName("%1/RGBD_Depth[%2].raw", m_pInfo->strRgbdSaveDir,
-                                        m_pInfo->nRgbdIndex),
-                               pDepth, nWidth * nHeight);
-    m_sink.QueuePngFile(FileName("%1/RGBD_RGB[%2].png", m_pInfo->strRgbdSaveDir,
-                                    m_pInfo->nRgbdIndex),
-                           pRgb, nWidth, nHeight);
+        m_sink.QueueRawFile(
+            FileName("%1/RGBD_Depth[%2].raw", m_pInfo->strRgbdSaveDir, m_pInfo->nRgbdIndex), pDepth,
+            nWidth * nHeight);
+    m_sink.QueuePngFile(
+        FileName("%1/RGBD_RGB[%2].png", m_pInfo->strRgbdSaveDir, m_pInfo->nRgbdIndex), pRgb, nWidth,
+        nHeight);
     ++m_pInfo->nRgbdIndex;
     --m_pInfo->nRgbdCount;
 }
@@ -135,10 +133,10 @@ void FrameSaveStep::DropUndeliverable(SaveInfo& info, bool bStreaming, StreamTyp
 {
     const bool depth = bStreaming && (type == STREAM_DEPTH || type == STREAM_DEPTHIR ||
                                       type == STREAM_DEPTHRGB || type == STREAM_DEPTHIRRGB);
-    const bool ir = bStreaming &&
-                    (type == STREAM_IR || type == STREAM_DEPTHIR || type == STREAM_DEPTHIRRGB);
-    const bool rgb = bStreaming &&
-                     (type == STREAM_RGB || type == STREAM_DEPTHRGB || type == STREAM_DEPTHIRRGB);
+    const bool ir =
+        bStreaming && (type == STREAM_IR || type == STREAM_DEPTHIR || type == STREAM_DEPTHIRRGB);
+    const bool rgb =
+        bStreaming && (type == STREAM_RGB || type == STREAM_DEPTHRGB || type == STREAM_DEPTHIRRGB);
     const bool rgbd = bStreaming && (type == STREAM_RGBD || type == STREAM_RGBDAI);
     if (!depth)
         info.nDepthCount = 0;

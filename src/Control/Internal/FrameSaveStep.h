@@ -27,10 +27,10 @@ public:
     FrameSaveStep(FrameFileSink& sink, SaveInfo* pInfo);
 
     // Whether this frame's request needs a product that no observer may have asked for.
-    bool WantsDepthImage() const;       // depth count > 0 and the depth-image switch
-    bool WantsPointCloud() const;       // depth count > 0 and the point-cloud switch
-    bool WantsRgbdImage() const;        // RGB-D count > 0 and the RGB-D image switch
-    bool WantsRgbdPointCloud() const;   // RGB-D count > 0 and the RGB-D point-cloud switch
+    bool WantsDepthImage() const;      // depth count > 0 and the depth-image switch
+    bool WantsPointCloud() const;      // depth count > 0 and the point-cloud switch
+    bool WantsRgbdImage() const;       // RGB-D count > 0 and the RGB-D image switch
+    bool WantsRgbdPointCloud() const;  // RGB-D count > 0 and the RGB-D point-cloud switch
 
     // Products, each queued only when wanted (see above), right after it was made.
     void DepthImage(const uint8_t* pRgb, int32_t nWidth, int32_t nHeight);

@@ -17,4 +17,4 @@ void ReportTaskFailure(const char* what)
     LOG_ERROR << "Frame save task failed: " << (what ? what : "") << ";";
 }
 
-} // namespace ThreadPoolDetail
+}  // namespace ThreadPoolDetail

@@ -31,7 +31,7 @@ namespace ThreadPoolDetail {
 void PrintWorkerLine(int index);
 // Logs a task that ended by an exception; the worker goes on with the next task.
 void ReportTaskFailure(const char* what);
-} // namespace ThreadPoolDetail
+}  // namespace ThreadPoolDetail
 
 template <typename T>
 class ThreadPool {
@@ -60,18 +60,18 @@ public:
 
 private:
     void Run();
-    bool HasWork(); // m_queueMutex held
+    bool HasWork();  // m_queueMutex held
     void DeleteAll(std::deque<T*>& tasks);
 
     std::vector<std::thread> m_workers;
-    std::deque<T*> m_queue;          // main queue, guarded by m_queueMutex
-    std::list<T*> m_overflow;        // guarded by m_overflowMutex
+    std::deque<T*> m_queue;    // main queue, guarded by m_queueMutex
+    std::list<T*> m_overflow;  // guarded by m_overflowMutex
     std::mutex m_queueMutex;
     std::mutex m_overflowMutex;
-    std::condition_variable m_condition; // waits on m_queueMutex
+    std::condition_variable m_condition;  // waits on m_queueMutex
     std::atomic<bool> m_stop{false};
     int32_t m_threadCount = 0;
-    int m_running = 0;               // tasks taken by a worker and not yet deleted; m_queueMutex
+    int m_running = 0;  // tasks taken by a worker and not yet deleted; m_queueMutex
 };
 
 template <typename T>
@@ -127,7 +127,7 @@ bool ThreadPool<T>::Append(T* task)
         }
     }
     if (task) {
-        delete task; // stopped: it would never run
+        delete task;  // stopped: it would never run
         return true;
     }
     m_condition.notify_one();

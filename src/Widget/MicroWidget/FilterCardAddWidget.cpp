@@ -16,7 +16,8 @@ namespace {
 constexpr int kRowHeight = 30;
 }
 
-FilterCardAddWidget::FilterCardAddWidget(QWidget* parent) : QWidget(parent), ui(new Ui::FilterCardAddWidget)
+FilterCardAddWidget::FilterCardAddWidget(QWidget* parent)
+    : QWidget(parent), ui(new Ui::FilterCardAddWidget)
 {
     ui->setupUi(this);
     ui->gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -161,7 +162,8 @@ bool FilterCardAddWidget::event(QEvent* e)
     if (e->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         // The form's retranslation renames its placeholder items; the list shows the given names.
-        for (int i = 0; i < ui->comboBox->count() && i < static_cast<int>(m_vecFilterItems.size()); ++i)
+        for (int i = 0; i < ui->comboBox->count() && i < static_cast<int>(m_vecFilterItems.size());
+             ++i)
             ui->comboBox->setItemText(i, m_vecFilterItems[size_t(i)].name);
     }
     return QWidget::event(e);

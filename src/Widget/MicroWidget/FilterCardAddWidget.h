@@ -43,9 +43,9 @@ public:
     int CardCount() const { return m_listCards.size(); }
 
 signals:
-    void sig_filter_list_changed(int nIndex, int nTypeIndex, bool bAdd);   // never emitted
-    void sig_filter_list_widget_height_changed(int nDelta);   // +30 or -30: a card row came or went
-    void sig_change_height(int nHeight);   // the height the cards add (negative: remove)
+    void sig_filter_list_changed(int nIndex, int nTypeIndex, bool bAdd);  // never emitted
+    void sig_filter_list_widget_height_changed(int nDelta);  // +30 or -30: a card row came or went
+    void sig_change_height(int nHeight);  // the height the cards add (negative: remove)
 
 public slots:
     // The add button: adds the chosen filter to the device; a refusal shows "Set Filter Failed!".
@@ -59,12 +59,12 @@ protected:
 
 private:
     MicroParamCard* makeCard(const QString& text, int nType);
-    void placeCards(QGridLayout* grid);   // renumbers from 0 and places at (i / 2, i % 2)
+    void placeCards(QGridLayout* grid);  // renumbers from 0 and places at (i / 2, i % 2)
     int rowsNeeded() const;
 
     std::unique_ptr<Ui::FilterCardAddWidget> ui;
-    QList<MicroParamCard*> m_listCards;   // chain order; a card's position is its index
+    QList<MicroParamCard*> m_listCards;  // chain order; a card's position is its index
     int m_nRowCount = 1;
     int m_nCardsHeight = 0;
-    std::vector<FilterItem> m_vecFilterItems;   // names re-applied after a retranslation
+    std::vector<FilterItem> m_vecFilterItems;  // names re-applied after a retranslation
 };

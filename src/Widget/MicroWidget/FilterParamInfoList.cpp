@@ -24,7 +24,7 @@ const std::vector<FilterTableRow>& FilterTable()
     return table;
 }
 
-} // namespace
+}  // namespace
 
 int FilterParamValueToInt(const std::vector<float>& values, size_t index, int rangeMin)
 {
@@ -35,13 +35,14 @@ int FilterParamValueToInt(const std::vector<float>& values, size_t index, int ra
         return std::numeric_limits<int>::max();
     if (v <= static_cast<double>(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
-    return static_cast<int>(v);   // toward zero
+    return static_cast<int>(v);  // toward zero
 }
 
-std::vector<FilterParamInfo> MakeFilterParamInfoList(const std::map<int, std::vector<float>>& params)
+std::vector<FilterParamInfo> MakeFilterParamInfoList(
+    const std::map<int, std::vector<float>>& params)
 {
     std::vector<FilterParamInfo> list;
-    for (const auto& entry : params) {   // ascending filter type
+    for (const auto& entry : params) {  // ascending filter type
         for (const FilterTableRow& row : FilterTable()) {
             if (row.type != entry.first)
                 continue;

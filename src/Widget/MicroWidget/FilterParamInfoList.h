@@ -13,7 +13,8 @@
 
 #include "SettingTypes.h"
 
-std::vector<FilterParamInfo> MakeFilterParamInfoList(const std::map<int, std::vector<float>>& params);
+std::vector<FilterParamInfo> MakeFilterParamInfoList(
+    const std::map<int, std::vector<float>>& params);
 
 // One value as the list shows it (see above).
 int FilterParamValueToInt(const std::vector<float>& values, size_t index, int rangeMin);

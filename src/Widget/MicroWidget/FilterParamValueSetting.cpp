@@ -15,14 +15,16 @@ namespace {
 
 QString SpinBoxStyle(const QString& color)
 {
-    return QStringLiteral("QSpinBox{border: 1px solid #ffffff; color: %1; padding: 0px; min-height: 0px;}\n"
-                          "QSpinBox::up-button, QSpinBox::down-button{width: 0px;}")
+    return QStringLiteral(
+               "QSpinBox{border: 1px solid #ffffff; color: %1; padding: 0px; min-height: 0px;}\n"
+               "QSpinBox::up-button, QSpinBox::down-button{width: 0px;}")
         .arg(color);
 }
 
-} // namespace
+}  // namespace
 
-FilterParamValueSetting::FilterParamValueSetting(QWidget* parent) : QWidget(parent), ui(new Ui::FilterParamValueSetting)
+FilterParamValueSetting::FilterParamValueSetting(QWidget* parent)
+    : QWidget(parent), ui(new Ui::FilterParamValueSetting)
 {
     ui->setupUi(this);
     connect(ui->comboBox_filterType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -110,7 +112,7 @@ void FilterParamValueSetting::slot_handle_spinbox_data()
     if (from == ui->spinBox_param1) {
         const int value = ui->spinBox_param1->value();
         if (info->type == FILTER_MEDIAN && value == 4) {
-            ui->spinBox_param1->setValue(3);   // arrives again as a change of its own
+            ui->spinBox_param1->setValue(3);  // arrives again as a change of its own
             return;
         }
         if (!info->params.empty() && value != info->params[0].value) {

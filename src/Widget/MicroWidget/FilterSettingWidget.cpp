@@ -43,7 +43,7 @@ FilterParamRange RangeAt(const FilterParamInfo& info, size_t k)
     return k < info.params.size() ? info.params[k] : FilterParamRange();
 }
 
-} // namespace
+}  // namespace
 
 FilterSettingWidget::FilterSettingWidget(QWidget* parent)
     : QWidget(parent), ui(new Ui::FilterSettingWidgetClass)
@@ -68,13 +68,13 @@ FilterSettingWidget::FilterSettingWidget(QWidget* parent)
                            ui->checkBox_speckle, ui->checkBox_time})
         connect(box, &QCheckBox::clicked, this, &FilterSettingWidget::slot_handle_checkbox);
 
-    std::vector<FilterItem> items = {{tr("MEDIAN"), FILTER_MEDIAN},
-                                     {tr("EDGE"), FILTER_EDGE},
-                                     {tr("SPECKLE"), FILTER_SPECKLE}};
+    std::vector<FilterItem> items = {
+        {tr("MEDIAN"), FILTER_MEDIAN}, {tr("EDGE"), FILTER_EDGE}, {tr("SPECKLE"), FILTER_SPECKLE}};
     m_pFilterCardAddWidget = std::make_unique<FilterCardAddWidget>(nullptr);
     m_pFilterCardAddWidget->SetFilterList(items);
-    connect(m_pFilterCardAddWidget.get(), &FilterCardAddWidget::sig_filter_list_widget_height_changed,
-            this, &FilterSettingWidget::sig_filter_list_widget_height_changed);
+    connect(m_pFilterCardAddWidget.get(),
+            &FilterCardAddWidget::sig_filter_list_widget_height_changed, this,
+            &FilterSettingWidget::sig_filter_list_widget_height_changed);
     connect(m_pFilterCardAddWidget.get(), &FilterCardAddWidget::sig_change_height, this,
             &FilterSettingWidget::sig_change_height);
 
@@ -126,7 +126,8 @@ void FilterSettingWidget::slot_open_filter(bool checked)
 
 void FilterSettingWidget::slot_hardware_filter(bool checked)
 {
-    if (DeviceControl::GetInstance()->SetHardWareFilterMode(CurrentDeviceId(), checked) != EC_SUCCESS)
+    if (DeviceControl::GetInstance()->SetHardWareFilterMode(CurrentDeviceId(), checked) !=
+        EC_SUCCESS)
         showError(QT_TR_NOOP("Set hardware filter mode state failed!"));
 }
 
@@ -231,27 +232,21 @@ void FilterSettingWidget::slot_set_filter_value(int nFilterType)
     std::vector<float> values;
     switch (nFilterType) {
     case FILTER_MEDIAN:
-        values = {float(ui->spinBox_median_param1->value()), float(ui->spinBox_median_param2->value())};
+        values = {float(ui->spinBox_median_param1->value()),
+                  float(ui->spinBox_median_param2->value())};
         break;
     case FILTER_AMPLITUDE:
-    case FILTER_IR:
-        values = {float(ui->spinBox_amplititud_param1->value())};
-        break;
-    case FILTER_EDGE:
-        values = {float(ui->spinBox_edge_param1->value())};
-        break;
+    case FILTER_IR: values = {float(ui->spinBox_amplititud_param1->value())}; break;
+    case FILTER_EDGE: values = {float(ui->spinBox_edge_param1->value())}; break;
     case FILTER_SPECKLE:
-        values = {float(ui->spinBox_speckle_param1->value()), float(ui->spinBox_speckle_param2->value())};
+        values = {float(ui->spinBox_speckle_param1->value()),
+                  float(ui->spinBox_speckle_param2->value())};
         break;
-    case FILTER_TIME:
-        values = {float(ui->spinBox_time_param1->value())};
-        break;
-    default:
-        return;
+    case FILTER_TIME: values = {float(ui->spinBox_time_param1->value())}; break;
+    default: return;
     }
-    DeviceControl::GetInstance()->SetFilterParam(CurrentDeviceId(), nFilterType,
-                                                 static_cast<int>(values.size()), values.data(),
-                                                 true);
+    DeviceControl::GetInstance()->SetFilterParam(
+        CurrentDeviceId(), nFilterType, static_cast<int>(values.size()), values.data(), true);
 }
 
 void FilterSettingWidget::SetFilterParamInfo(std::vector<FilterParamInfo> vecParamInfo)
@@ -266,7 +261,9 @@ void FilterSettingWidget::SetFilterParamInfo(std::vector<FilterParamInfo> vecPar
         case FILTER_AMPLITUDE:
         case FILTER_IR: spins = {ui->spinBox_amplititud_param1}; break;
         case FILTER_EDGE: spins = {ui->spinBox_edge_param1}; break;
-        case FILTER_SPECKLE: spins = {ui->spinBox_speckle_param1, ui->spinBox_speckle_param2}; break;
+        case FILTER_SPECKLE:
+            spins = {ui->spinBox_speckle_param1, ui->spinBox_speckle_param2};
+            break;
         case FILTER_TIME: spins = {ui->spinBox_time_param1}; break;
         default: continue;
         }
@@ -301,7 +298,8 @@ void FilterSettingWidget::rebuildTooltips(bool bAfterLanguageChange)
                 tip = tr("Param1") + QStringLiteral(":%1-%2").arg(p0.min).arg(p0.max) +
                       tr("Param2") + QStringLiteral(":%3-%4").arg(p1.min).arg(p1.max);
             } else {
-                tip = tr("Param1:%1-%2 Param2:%3-%4").arg(p0.min).arg(p0.max).arg(p1.min).arg(p1.max);
+                tip =
+                    tr("Param1:%1-%2 Param2:%3-%4").arg(p0.min).arg(p0.max).arg(p1.min).arg(p1.max);
             }
             break;
         case FILTER_AMPLITUDE:
@@ -316,8 +314,7 @@ void FilterSettingWidget::rebuildTooltips(bool bAfterLanguageChange)
             else
                 tip = tr("Param:%1-%2").arg(p0.min).arg(p0.max);
             break;
-        default:
-            continue;
+        default: continue;
         }
         label->setToolTip(tip);
     }
@@ -332,7 +329,7 @@ void FilterSettingWidget::SetFilterState(bool bFilterOn, bool bFlip, bool bMirro
     ui->check_flip_ver->setChecked(bFlip);
     ui->check_mirror_hor->setChecked(bMirror);
 
-    DeviceParam param;   // stays default (no hardware filter mode) when the read fails
+    DeviceParam param;  // stays default (no hardware filter mode) when the read fails
     DeviceControl::GetInstance()->GetDeviceParam(CurrentDeviceId(), param);
     ui->check_hardware_filter->setVisible(param.bHasHardwareFilterMode);
     ui->label_tip_hardware_mode->setVisible(param.bHasHardwareFilterMode);
@@ -347,8 +344,8 @@ void FilterSettingWidget::SetDeviceFilterList(std::vector<unsigned int> vecFilte
     if (!CurrentParamReadable())
         return;
     m_vecFilterChain.clear();
-    for (QCheckBox* box : {ui->checkBox_median, ui->checkBox_edge, ui->checkBox_speckle,
-                           ui->checkBox_time})
+    for (QCheckBox* box :
+         {ui->checkBox_median, ui->checkBox_edge, ui->checkBox_speckle, ui->checkBox_time})
         box->setChecked(false);
     ui->spinBox_amplititud_param1->setEnabled(true);
     ui->checkBox_amplititud->setChecked(true);
@@ -386,13 +383,15 @@ void FilterSettingWidget::SetPointCloudUndistortChecked(bool bChecked)
 void FilterSettingWidget::SetDepthUndistortEnabled(bool bEnabled)
 {
     ui->check_depth_distortion->setEnabled(bEnabled);
-    ui->check_depth_distortion->setStyleSheet(QString::fromLatin1(bEnabled ? kStyleWhite : kStyleGrey));
+    ui->check_depth_distortion->setStyleSheet(
+        QString::fromLatin1(bEnabled ? kStyleWhite : kStyleGrey));
 }
 
 void FilterSettingWidget::SetPointCloudUndistortEnabled(bool bEnabled)
 {
     ui->check_pcl_distortion->setEnabled(bEnabled);
-    ui->check_pcl_distortion->setStyleSheet(QString::fromLatin1(bEnabled ? kStyleWhite : kStyleGrey));
+    ui->check_pcl_distortion->setStyleSheet(
+        QString::fromLatin1(bEnabled ? kStyleWhite : kStyleGrey));
 }
 
 // --- messages and language -----------------------------------------------------------------------

@@ -84,12 +84,12 @@ private slots:
     void slot_set_filter_value(int nFilterType);
 
 private:
-    QCheckBox* rowCheckBox(int nFilterType) const;   // null for a type without a row
+    QCheckBox* rowCheckBox(int nFilterType) const;  // null for a type without a row
     void rebuildTooltips(bool bAfterLanguageChange);
     void showError(const char* text);
 
     Ui::FilterSettingWidgetClass* ui;
-    std::unique_ptr<FilterCardAddWidget> m_pFilterCardAddWidget;   // never shown
+    std::unique_ptr<FilterCardAddWidget> m_pFilterCardAddWidget;  // never shown
     std::vector<int> m_vecFilterChain;
     std::vector<FilterParamInfo> m_vecFilterParamInfo;
     int m_nAmplitudeFilterType = FILTER_AMPLITUDE;

@@ -58,10 +58,12 @@ MicroFoldWidget::MicroFoldWidget(QWidget* parent)
     ui->pBtn_fold->setProperty("iconPath", QString::fromLatin1(kIconExpand));
     ui->pBtn_switch->setProperty("iconPath", QStringLiteral(":/MainFrame/Image/switch_off.png"));
     qRegisterMetaType<PublicGraphType>("PublicGraphType");
-    connect(ui->pushButton_saveSDKConfig, &QPushButton::clicked, ui->pushButton_saveSDKConfig,
-            [this] { exportSdkConfig(); }, Qt::DirectConnection);
-    connect(ui->pushButton_importSDKConfig, &QPushButton::clicked, ui->pushButton_importSDKConfig,
-            [this] { importSdkConfig(); }, Qt::DirectConnection);
+    connect(
+        ui->pushButton_saveSDKConfig, &QPushButton::clicked, ui->pushButton_saveSDKConfig,
+        [this] { exportSdkConfig(); }, Qt::DirectConnection);
+    connect(
+        ui->pushButton_importSDKConfig, &QPushButton::clicked, ui->pushButton_importSDKConfig,
+        [this] { importSdkConfig(); }, Qt::DirectConnection);
 }
 
 MicroFoldWidget::~MicroFoldWidget() = default;
@@ -172,14 +174,10 @@ void MicroFoldWidget::setFolded(bool folded)
 int MicroFoldWidget::getFoldId(GRAPH_TYPE type)
 {
     switch (type) {
-    case DEPTH:
-        return 1;
-    case RGB:
-        return 2;
-    case RGBD:
-        return 3;
-    default:
-        return 0;
+    case DEPTH: return 1;
+    case RGB: return 2;
+    case RGBD: return 3;
+    default: return 0;
     }
 }
 
@@ -248,8 +246,8 @@ bool MicroFoldWidget::event(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && m_bFormReady) {
         ui->retranslateUi(this);
-        ui->label_title->setText(QCoreApplication::translate(
-            "ModuleParamSettingWidget", m_strTitle.toUtf8().constData()));
+        ui->label_title->setText(QCoreApplication::translate("ModuleParamSettingWidget",
+                                                             m_strTitle.toUtf8().constData()));
     }
     return QWidget::event(event);
 }
@@ -291,14 +289,11 @@ void MicroFoldWidget::exportSdkConfig()
     case STREAM_DEPTHIR:
     case STREAM_DEPTHRGB:
     case STREAM_DEPTHIRRGB:
-    case STREAM_RGBD:
-        break;
-    default:
-        return;
+    case STREAM_RGBD: break;
+    default: return;
     }
     const QString proposed = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                             safeFileStem(g_strCurrentDeviceSN) +
-                             QStringLiteral("_sdkconfig.yaml");
+                             safeFileStem(g_strCurrentDeviceSN) + QStringLiteral("_sdkconfig.yaml");
     const QString path =
         DialogSeam::GetSaveFileName(this, tr("Save SDK Config"), proposed, tr("YAML (*.yaml)"));
     if (path.isEmpty())

@@ -113,7 +113,6 @@ protected:
     void childEvent(QChildEvent* event) override;
 
 private:
-
     void importSdkConfig();
     void exportSdkConfig();
     // Fold or unfold as the fold button does, storing the state for `deviceId`.

@@ -8,8 +8,8 @@
 #include "DeviceControl.h"
 #include "DialogSeam.h"
 #include "GlobalDefine.h"
-#include "Logger.h"
 #include "LogEvent.h"
+#include "Logger.h"
 #include "MessageDispatcher.h"
 
 #include <QPointer>
@@ -33,8 +33,14 @@ bool carriesIr(int streamType)
 }
 
 // Observer types of the views a start announces.
-enum ViewKind { VIEW_DEPTH = 1, VIEW_IR = 3, VIEW_RGB = 4, VIEW_RGBD = 5, VIEW_RGBD_RGB = 7,
-                VIEW_RGBDAI_RGB = 8 };
+enum ViewKind {
+    VIEW_DEPTH = 1,
+    VIEW_IR = 3,
+    VIEW_RGB = 4,
+    VIEW_RGBD = 5,
+    VIEW_RGBD_RGB = 7,
+    VIEW_RGBDAI_RGB = 8
+};
 
 }  // namespace
 
@@ -83,21 +89,11 @@ void MicroFoldWidget::startFoldStream()
     QList<int> kinds;
     bool ok = false;
     switch (m_graphType) {
-    case DEPTH:
-        ok = startDepth(kinds);
-        break;
-    case RGB:
-        ok = startRgb(kinds);
-        break;
-    case RGBD:
-        ok = startFusion(kinds, false);
-        break;
-    case RGBDAI:
-        ok = startFusion(kinds, true);
-        break;
-    case IR:
-        ok = startIr(kinds);
-        break;
+    case DEPTH: ok = startDepth(kinds); break;
+    case RGB: ok = startRgb(kinds); break;
+    case RGBD: ok = startFusion(kinds, false); break;
+    case RGBDAI: ok = startFusion(kinds, true); break;
+    case IR: ok = startIr(kinds); break;
     }
 
     if (!ok) {
@@ -230,8 +226,7 @@ bool MicroFoldWidget::startIr(QList<int>& kinds)
             return false;
         notifyIrState(true);
         break;
-    default:
-        break;
+    default: break;
     }
     kinds << VIEW_IR;
     return true;
@@ -248,18 +243,10 @@ void MicroFoldWidget::stopFoldStream()
         if (ok && carriesIr(streamType))
             emit sig_sync_ir_widget(false);
         break;
-    case RGB:
-        ok = stopRgb(streamType);
-        break;
-    case RGBD:
-        ok = stopWhole(" close RGBD stream failed", " close RGBD stream success");
-        break;
-    case IR:
-        ok = stopIr(streamType);
-        break;
-    case RGBDAI:
-        ok = stopWhole(" close AI stream failed", " close RGBDAI stream success");
-        break;
+    case RGB: ok = stopRgb(streamType); break;
+    case RGBD: ok = stopWhole(" close RGBD stream failed", " close RGBD stream success"); break;
+    case IR: ok = stopIr(streamType); break;
+    case RGBDAI: ok = stopWhole(" close AI stream failed", " close RGBDAI stream success"); break;
     }
 
     if (!ok) {
@@ -329,14 +316,13 @@ bool MicroFoldWidget::stopRgb(int streamType)
         return true;
     case STREAM_DEPTHRGB:
     case STREAM_DEPTHIRRGB:
-        if (!checked(control->ChangeStreaming(
-                         id, streamType == STREAM_DEPTHRGB ? STREAM_DEPTH : STREAM_DEPTHIR),
+        if (!checked(control->ChangeStreaming(id, streamType == STREAM_DEPTHRGB ? STREAM_DEPTH
+                                                                                : STREAM_DEPTHIR),
                      " change DEPTHIR stream failed;"))
             return false;
         LOG_DEBUG << "Device_" << m_nProcDeviceId << "change DEPTHIR stream success";
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 

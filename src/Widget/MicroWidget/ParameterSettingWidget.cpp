@@ -52,9 +52,10 @@ int SetResolution(uint32_t id, int kind, const ResolutionInfo& r)
     return DeviceControl::GetInstance()->SetFrameResolution(id, kind, &r);
 }
 
-} // namespace
+}  // namespace
 
-ParameterSettingWidget::ParameterSettingWidget(QWidget* parent) : QWidget(parent), ui(new Ui::ParameterSettingWidgetClass)
+ParameterSettingWidget::ParameterSettingWidget(QWidget* parent)
+    : QWidget(parent), ui(new Ui::ParameterSettingWidgetClass)
 {
     ui->setupUi(this);
     // The pair sent with every distance write starts from what the sliders show, so the first
@@ -184,12 +185,12 @@ void ParameterSettingWidget::setMappingModeVisible(bool bVisible)
 
 void ParameterSettingWidget::setRangeRowsVisible(bool bVisible)
 {
-    for (QWidget* w : {static_cast<QWidget*>(ui->label_integral_time), ui->widget_IntegralTime,
-                       static_cast<QWidget*>(ui->label_distance_range), ui->widget_minDistance,
-                       static_cast<QWidget*>(ui->label_distance_range_2), ui->widget_maxDistance,
-                       static_cast<QWidget*>(ui->label_frameRate),
-                       static_cast<QWidget*>(ui->slider_frame_rate),
-                       static_cast<QWidget*>(ui->label_frame_rate)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->label_integral_time), ui->widget_IntegralTime,
+          static_cast<QWidget*>(ui->label_distance_range), ui->widget_minDistance,
+          static_cast<QWidget*>(ui->label_distance_range_2), ui->widget_maxDistance,
+          static_cast<QWidget*>(ui->label_frameRate), static_cast<QWidget*>(ui->slider_frame_rate),
+          static_cast<QWidget*>(ui->label_frame_rate)})
         w->setVisible(bVisible);
 }
 
@@ -198,7 +199,7 @@ void ParameterSettingWidget::setRangeRowsVisible(bool bVisible)
 void ParameterSettingWidget::slot_change_resolution(int index)
 {
     if (index < 0)
-        return;   // the list was emptied; there is nothing to write
+        return;  // the list was emptied; there is nothing to write
     const ResolutionInfo record = recordAt(index);
     const uint32_t id = CurrentDeviceId();
     DeviceControl* control = DeviceControl::GetInstance();
@@ -226,8 +227,7 @@ void ParameterSettingWidget::slot_change_resolution(int index)
         emit sig_set_depth_rgb_resolution(record);
         control->ChangeStreaming(id, streamType);
         break;
-    case Role::Other:
-        break;
+    case Role::Other: break;
     }
 }
 
@@ -236,14 +236,14 @@ void ParameterSettingWidget::slot_set_resolution(PublicGraphType graphType)
     ResolutionInfo record = currentRecord();
     m_graphType = graphType;
     const uint32_t id = CurrentDeviceId();
-    int result = -1;   // no write made
+    int result = -1;  // no write made
 
     switch (graphType) {
     case PUBLIC_GRAPH_DEPTH:
         result = SetResolution(id, RESOLUTION_KIND_DEPTH, record);
         if (result == EC_FAILED) {
-            LOG_ERROR << "Device_" << id << " Info:set GRAPHTYPE_DEPTH resolution "
-                      << record.nWidth << "*" << record.nHeight << " failed";
+            LOG_ERROR << "Device_" << id << " Info:set GRAPHTYPE_DEPTH resolution " << record.nWidth
+                      << "*" << record.nHeight << " failed";
             return;
         }
         result = SetResolution(id, RESOLUTION_KIND_IR, record);
@@ -298,8 +298,7 @@ void ParameterSettingWidget::slot_set_resolution(PublicGraphType graphType)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (result == EC_SUCCESS)
         logSuccess(record);
@@ -337,7 +336,7 @@ ResolutionInfo ParameterSettingWidget::deriveRgbdRecord(QObject* section, Resolu
             }
         }
         if (pick >= 0) {
-            resolutions->setCurrentIndex(pick);   // live: that panel writes its own choice
+            resolutions->setCurrentIndex(pick);  // live: that panel writes its own choice
             record = resolutions->itemData(pick).value<ResolutionInfo>();
         }
     }
@@ -347,9 +346,7 @@ ResolutionInfo ParameterSettingWidget::deriveRgbdRecord(QObject* section, Resolu
 void ParameterSettingWidget::selectDerivedResolution(const ResolutionInfo& resolution)
 {
     switch (role()) {
-    case Role::Depth:
-        selectItemsContaining(QStringLiteral("640"));
-        break;
+    case Role::Depth: selectItemsContaining(QStringLiteral("640")); break;
     case Role::Rgb:
         if (g_nCurrentDeviceType == 7)
             selectItemsContaining(QString::number(resolution.nWidth));
@@ -358,8 +355,7 @@ void ParameterSettingWidget::selectDerivedResolution(const ResolutionInfo& resol
         else if (resolution.nWidth == 960 || resolution.nWidth == 640)
             selectItemsContaining(QStringLiteral("960"));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -381,8 +377,7 @@ void ParameterSettingWidget::slot_set_depth_or_rgb_resolution(ResolutionInfo res
         else if (resolution.nWidth == 960 || resolution.nWidth == 640)
             text = QStringLiteral("960");
         break;
-    default:
-        break;
+    default: break;
     }
     if (text.isEmpty())
         return;
@@ -397,9 +392,8 @@ void ParameterSettingWidget::slot_set_depth_or_rgb_resolution(ResolutionInfo res
         result = SetResolution(id, kind, recordAt(i));
     }
     if (result != EC_SUCCESS) {
-        LOG_ERROR << "Device_" << id << " Info:set " << objectName().toStdString()
-                  << " resolution " << resolution.nWidth << "*" << resolution.nHeight
-                  << " failed";
+        LOG_ERROR << "Device_" << id << " Info:set " << objectName().toStdString() << " resolution "
+                  << resolution.nWidth << "*" << resolution.nHeight << " failed";
     }
 }
 
@@ -411,13 +405,14 @@ void ParameterSettingWidget::applyResolutionToDevice(PublicGraphType graphType)
     auto write = [&](int kind, const char* what) {
         result = SetResolution(id, kind, record);
         if (result == EC_FAILED) {
-            LOG_ERROR << "Device_" << id << " Info:set " << what << " resolution "
-                      << record.nWidth << "*" << record.nHeight << " failed";
+            LOG_ERROR << "Device_" << id << " Info:set " << what << " resolution " << record.nWidth
+                      << "*" << record.nHeight << " failed";
         }
         return result == EC_SUCCESS;
     };
     if (graphType == PUBLIC_GRAPH_DEPTH) {
-        if (!write(RESOLUTION_KIND_DEPTH, "GRAPHTYPE_DEPTH") || !write(RESOLUTION_KIND_IR, "GRAPHTYPE_IR"))
+        if (!write(RESOLUTION_KIND_DEPTH, "GRAPHTYPE_DEPTH") ||
+            !write(RESOLUTION_KIND_IR, "GRAPHTYPE_IR"))
             return;
     } else if (graphType == PUBLIC_GRAPH_RGB) {
         if (!write(RESOLUTION_KIND_RGB, "GRAPHTYPE_RGB"))
@@ -667,11 +662,12 @@ bool ParameterSettingWidget::event(QEvent* e)
     if (e->type() == QEvent::Show && (role() == Role::Rgb || role() == Role::RgbdAI)) {
         // These panels are sized to their resolution row; the rows below are not theirs, and
         // left in the layout they would squeeze that row out of shape.
-        for (QWidget* row : {static_cast<QWidget*>(ui->widget_mappingMode),
-                             static_cast<QWidget*>(ui->label_frameRate), ui->widget_frameRate,
-                             static_cast<QWidget*>(ui->label_integral_time), ui->widget_IntegralTime,
-                             static_cast<QWidget*>(ui->label_distance_range), ui->widget_minDistance,
-                             static_cast<QWidget*>(ui->label_distance_range_2), ui->widget_maxDistance})
+        for (QWidget* row :
+             {static_cast<QWidget*>(ui->widget_mappingMode),
+              static_cast<QWidget*>(ui->label_frameRate), ui->widget_frameRate,
+              static_cast<QWidget*>(ui->label_integral_time), ui->widget_IntegralTime,
+              static_cast<QWidget*>(ui->label_distance_range), ui->widget_minDistance,
+              static_cast<QWidget*>(ui->label_distance_range_2), ui->widget_maxDistance})
             row->hide();
     }
     if (e->type() == QEvent::LanguageChange) {

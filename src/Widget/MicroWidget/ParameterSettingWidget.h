@@ -68,10 +68,10 @@ public:
 
     // Frame rate, integration time and distance rows.
     void setFrameRateVisible(bool bVisible);
-    void setFrameRateValue(int nFps);   // shown only; no device call
+    void setFrameRateValue(int nFps);  // shown only; no device call
     void setIntegralTimeRange(int nMin, int nMax, int nValue);
-    void setDistanceMinRange(int nMin, int nMax, int nValue);   // shown only; no device call
-    void setDistanceMaxRange(int nMin, int nMax, int nValue);   // shown only; no device call
+    void setDistanceMinRange(int nMin, int nMax, int nValue);  // shown only; no device call
+    void setDistanceMaxRange(int nMin, int nMax, int nValue);  // shown only; no device call
 
 signals:
     // An RGB-D panel chose its output size; the depth and RGB panels follow it.
@@ -105,9 +105,9 @@ private:
     // What the panel's object name makes it.
     enum class Role { Depth, Rgb, Rgbd, RgbdAI, Other };
     Role role() const;
-    QString sectionName() const;   // object name of the section the panel sits in
+    QString sectionName() const;  // object name of the section the panel sits in
 
-    ResolutionInfo currentRecord() const;   // record of the current item; zero when empty
+    ResolutionInfo currentRecord() const;  // record of the current item; zero when empty
     ResolutionInfo recordAt(int index) const;
     // Makes every item whose text contains `text` current in turn (signals live).
     void selectItemsContaining(const QString& text);
@@ -134,6 +134,6 @@ private:
     int m_nPendingFrameRate = 0;
     int m_nFrameRateTimerId = 0;
     int m_nFrameRate = 0;
-    uint32_t m_nIntegralDeviceId = 0;    // device of the pending integration-time write
-    uint32_t m_nFrameRateDeviceId = 0;   // device of the pending frame-rate write
+    uint32_t m_nIntegralDeviceId = 0;   // device of the pending integration-time write
+    uint32_t m_nFrameRateDeviceId = 0;  // device of the pending frame-rate write
 };

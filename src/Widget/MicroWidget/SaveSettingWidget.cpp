@@ -26,13 +26,14 @@ QString g_configurationDirForTests;
 bool IsNameChar(QChar c)
 {
     const ushort u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           u == '_' || u == '-' || u == '.' || u == ' ';
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           u == '-' || u == '.' || u == ' ';
 }
 
-} // namespace
+}  // namespace
 
-SaveSettingWidget::SaveSettingWidget(QWidget* parent) : QWidget(parent), ui(new Ui::SaveSettingWidgetClass)
+SaveSettingWidget::SaveSettingWidget(QWidget* parent)
+    : QWidget(parent), ui(new Ui::SaveSettingWidgetClass)
 {
     m_graphType = GRAPH_TYPE::GRAPH_NULL;
     ui->setupUi(this);
@@ -92,15 +93,12 @@ void SaveSettingWidget::setPageType(int page)
         ui->stackedWidget->show();
         ui->stackedWidget->setCurrentIndex(0);
         break;
-    case 1:
-        ui->stackedWidget->hide();
-        break;
+    case 1: ui->stackedWidget->hide(); break;
     case 2:
         ui->stackedWidget->show();
         ui->stackedWidget->setCurrentIndex(1);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -110,7 +108,7 @@ bool SaveSettingWidget::IsEnglishDirectory(const QString& path)
     // "X:" then a separator, then names each followed by at most one separator.
     if (n >= 4 && path[1] == QLatin1Char(':') && path[0].unicode() < 128 && path[0].isLetter() &&
         (path[2] == QLatin1Char('/') || path[2] == QLatin1Char('\\'))) {
-        bool previousWasSeparator = true;   // the drive's own separator
+        bool previousWasSeparator = true;  // the drive's own separator
         for (int i = 3; i < n; ++i) {
             const QChar c = path[i];
             if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
@@ -234,16 +232,15 @@ void SaveSettingWidget::slot_read_user_config()
         ui->check_rgbd_depth->setChecked(config.rgbdConfig.rgbd);
         ui->btn_check_rgbd_pcd->setChecked(config.rgbdConfig.rgbdPcl);
         break;
-    case GRAPH_TYPE::GRAPH_NULL:
-        break;
+    case GRAPH_TYPE::GRAPH_NULL: break;
     }
-    for (auto& blocker : blockers)   // the line edits first, then the boxes
+    for (auto& blocker : blockers)  // the line edits first, then the boxes
         blocker->unblock();
 }
 
 void SaveSettingWidget::slot_save_user_config()
 {
-    const int frame = ui->line_frame->text().toInt();   // 0 when it is no number
+    const int frame = ui->line_frame->text().toInt();  // 0 when it is no number
     const QString dir = configurationDir();
     switch (m_graphType) {
     case GRAPH_TYPE::DEPTH: {
@@ -272,8 +269,7 @@ void SaveSettingWidget::slot_save_user_config()
         saveRgbdConfig(dir, config);
         break;
     }
-    case GRAPH_TYPE::GRAPH_NULL:
-        break;
+    case GRAPH_TYPE::GRAPH_NULL: break;
     }
 }
 

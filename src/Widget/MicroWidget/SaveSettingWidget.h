@@ -46,7 +46,7 @@ public:
     void setPageType(int page);
 
     GRAPH_TYPE graphType() const { return m_graphType; }
-    void setGraphType(GRAPH_TYPE type) { m_graphType = type; }   // the page follows setPageType
+    void setGraphType(GRAPH_TYPE type) { m_graphType = type; }  // the page follows setPageType
 
     // Sets the fields and the boxes whose text equals a listed text (nothing in the viewer
     // calls it).
@@ -80,5 +80,5 @@ private:
 
     std::unique_ptr<Ui::SaveSettingWidgetClass> ui;
     GRAPH_TYPE m_graphType = GRAPH_TYPE::GRAPH_NULL;
-    QIntValidator* m_pValidator = nullptr;   // child of the panel, shared by both line edits
+    QIntValidator* m_pValidator = nullptr;  // child of the panel, shared by both line edits
 };
