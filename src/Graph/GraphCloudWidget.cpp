@@ -235,17 +235,9 @@ void GraphCloudWidget::UpdateClickStatistics()
         m_nPixelY = pixel.y();
         value = m_nDepthValue;
     }
-    ui->label_location_content->setText(QStringLiteral("%1x%2").arg(pixel.x()).arg(pixel.y()));
-    if (pixel.x() <= 0 || pixel.y() <= 0)
-        return;
-    ui->label_distance_content->setText(QStringLiteral("%1 mm").arg(value));
-    if (GraphView::FeedSampleWindow(m_vecDepthWindow, m_ptLastPixel, pixel, value)) {
-        QString text;
-        if (GraphView::StdDevText(m_vecDepthWindow, &text))
-            ui->label_stddev_content->setText(text);
-    } else {
-        ui->label_stddev_content->setText(QStringLiteral("0.000 mm"));
-    }
+    GraphView::ShowDepthReadout(ui->label_location_content, ui->label_distance_content,
+                                ui->label_stddev_content, pixel, value, m_vecDepthWindow,
+                                m_ptLastPixel);
 }
 
 void GraphCloudWidget::slot_update_time_stamp(qlonglong /*time_stamp*/)
@@ -260,17 +252,14 @@ void GraphCloudWidget::slot_update_time_stamp(qlonglong /*time_stamp*/)
 void GraphCloudWidget::OnSlotHVTimer()
 {
     const int page = ui->widget_view->currentIndex();
-    if (m_bDisplaying && page == kPage2d) {
-        ui->label_fps_content->setText(GraphView::FpsText(m_nFrameCount));
-        ui->label_frame_content->setText(GraphView::ResolutionText(m_nImageWidth, m_nImageHeight));
-        ui->label_time_content->setText(GraphView::InfoTimeText());
-    }
-    if (m_bDisplaying && page == kPage3d) {
-        ui->label_fps_content_pcl->setText(GraphView::FpsText(m_nFrameCount));
-        ui->label_frame_content_pcl->setText(
-            GraphView::ResolutionText(m_nImageWidth, m_nImageHeight));
-        ui->label_time_content_pcl->setText(GraphView::InfoTimeText());
-    }
+    if (m_bDisplaying && page == kPage2d)
+        GraphView::FillInfoLine(ui->label_fps_content, ui->label_frame_content,
+                                ui->label_time_content, m_nFrameCount, m_nImageWidth,
+                                m_nImageHeight);
+    if (m_bDisplaying && page == kPage3d)
+        GraphView::FillInfoLine(ui->label_fps_content_pcl, ui->label_frame_content_pcl,
+                                ui->label_time_content_pcl, m_nFrameCount, m_nImageWidth,
+                                m_nImageHeight);
     m_nFrameCount = 0;
 }
 
@@ -406,13 +395,7 @@ void GraphCloudWidget::on_btn_see_clicked()
 
 void GraphCloudWidget::on_btn_start_clicked()
 {
-    if (m_bDisplaying) {
-        ui->btn_start->setIcon(QIcon(":/MainFrame/Image/play_on.png"));
-        m_bDisplaying = false;
-    } else {
-        ui->btn_start->setIcon(QIcon(":/MainFrame/Image/play_off.png"));
-        m_bDisplaying = true;
-    }
+    GraphView::TogglePause(m_bDisplaying, ui->btn_start);
 }
 
 void GraphCloudWidget::on_btn_expend_clicked()

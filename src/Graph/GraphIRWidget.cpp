@@ -192,15 +192,10 @@ void GraphIRWidget::mouseDoubleClickEvent(QMouseEvent* e)
 
 void GraphIRWidget::on_btn_info_clicked()
 {
-    if (ui->widget_time->isHidden()) {
+    if (GraphView::ToggleInfoLine(ui->widget_time, ui->view_widget, ui->btn_info)) {
         m_nFrameCount = 0;
-        ui->widget_time->show();
-        ui->widget_time->move(0, ui->view_widget->height() - ui->widget_time->height());
         StartInfoTimer();
-        ui->btn_info->setIcon(QIcon(":/MainFrame/Image/info_off.png"));
     } else {
-        ui->btn_info->setIcon(QIcon(":/MainFrame/Image/info_on.png"));
-        ui->widget_time->hide();
         StopInfoTimer();
     }
 }
@@ -210,22 +205,14 @@ void GraphIRWidget::OnSlotHVTimer()
     // Paused, the line keeps its texts and the count is left as it is.
     if (!m_bDisplaying.load())
         return;
-    ui->label_fps_content->setText(GraphView::FpsText(m_nFrameCount.load()));
-    ui->label_frame_content->setText(
-        GraphView::ResolutionText(m_nImageWidth.load(), m_nImageHeight.load()));
-    ui->label_time_content->setText(GraphView::InfoTimeText());
+    GraphView::FillInfoLine(ui->label_fps_content, ui->label_frame_content, ui->label_time_content,
+                            m_nFrameCount.load(), m_nImageWidth.load(), m_nImageHeight.load());
     m_nFrameCount = 0;
 }
 
 void GraphIRWidget::on_btn_start_clicked()
 {
-    if (m_bDisplaying.load()) {
-        ui->btn_start->setIcon(QIcon(":/MainFrame/Image/play_on.png"));
-        m_bDisplaying = false;
-    } else {
-        ui->btn_start->setIcon(QIcon(":/MainFrame/Image/play_off.png"));
-        m_bDisplaying = true;
-    }
+    GraphView::TogglePause(m_bDisplaying, ui->btn_start);
 }
 
 void GraphIRWidget::on_btn_photo_clicked()

@@ -197,17 +197,9 @@ void GraphRGBDWidget::UpdateClickStatistics()
         m_nPixelY = pixel.y();
         value = m_nDepthValue;
     }
-    ui->label_location_content->setText(QStringLiteral("%1x%2").arg(pixel.x()).arg(pixel.y()));
-    if (pixel.x() < 1 || pixel.y() < 1)
-        return;
-    ui->label_distance_content->setText(QStringLiteral("%1 mm").arg(value));
-    if (GraphView::FeedSampleWindow(m_vecDepthWindow, m_ptLastPixel, pixel, value)) {
-        QString text;
-        if (GraphView::StdDevText(m_vecDepthWindow, &text))
-            ui->label_stddev_content->setText(text);
-    } else {
-        ui->label_stddev_content->setText(QStringLiteral("0.000 mm"));
-    }
+    GraphView::ShowDepthReadout(ui->label_location_content, ui->label_distance_content,
+                                ui->label_stddev_content, pixel, value, m_vecDepthWindow,
+                                m_ptLastPixel);
 }
 
 bool GraphRGBDWidget::eventFilter(QObject* watched, QEvent* e)
@@ -394,19 +386,11 @@ void GraphRGBDWidget::on_btn_info_clicked()
 void GraphRGBDWidget::OnSlotHVTimer()
 {
     if (m_bDisplaying.load()) {
-        const QString fps = GraphView::FpsText(m_nFrameCount.load());
-        const QString resolution =
-            GraphView::ResolutionText(m_nImageWidth.load(), m_nImageHeight.load());
-        const QString time = GraphView::InfoTimeText();
-        if (ui->widget_view->currentWidget() == ui->page_2d) {
-            ui->label_fps_content->setText(fps);
-            ui->label_frame_content->setText(resolution);
-            ui->label_time_content->setText(time);
-        } else {
-            ui->label_fps_content_pcl->setText(fps);
-            ui->label_frame_content_pcl->setText(resolution);
-            ui->label_time_content_pcl->setText(time);
-        }
+        const bool page2d = ui->widget_view->currentWidget() == ui->page_2d;
+        GraphView::FillInfoLine(page2d ? ui->label_fps_content : ui->label_fps_content_pcl,
+                                page2d ? ui->label_frame_content : ui->label_frame_content_pcl,
+                                page2d ? ui->label_time_content : ui->label_time_content_pcl,
+                                m_nFrameCount.load(), m_nImageWidth.load(), m_nImageHeight.load());
     }
     // Reset also while paused: a paused view starts its next second from zero.
     m_nFrameCount = 0;
@@ -414,13 +398,7 @@ void GraphRGBDWidget::OnSlotHVTimer()
 
 void GraphRGBDWidget::on_btn_start_clicked()
 {
-    if (m_bDisplaying.load()) {
-        ui->btn_start->setIcon(QIcon(":/MainFrame/Image/play_on.png"));
-        m_bDisplaying = false;
-    } else {
-        ui->btn_start->setIcon(QIcon(":/MainFrame/Image/play_off.png"));
-        m_bDisplaying = true;
-    }
+    GraphView::TogglePause(m_bDisplaying, ui->btn_start);
 }
 
 void GraphRGBDWidget::on_btn_photo_clicked()

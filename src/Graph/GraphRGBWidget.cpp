@@ -155,17 +155,9 @@ void GraphRGBWidget::UpdateClickStatistics()
         m_nPixelY = pixel.y();
         value = m_nDepthValue;
     }
-    ui->label_location_content->setText(QStringLiteral("%1x%2").arg(pixel.x()).arg(pixel.y()));
-    if (pixel.x() < 1 || pixel.y() < 1)
-        return;
-    ui->label_distance_content->setText(QStringLiteral("%1 mm").arg(value));
-    if (GraphView::FeedSampleWindow(m_vecDepthWindow, m_ptLastPixel, pixel, value)) {
-        QString text;
-        if (GraphView::StdDevText(m_vecDepthWindow, &text))
-            ui->label_stddev_content->setText(text);
-    } else {
-        ui->label_stddev_content->setText(QStringLiteral("0.000 mm"));
-    }
+    GraphView::ShowDepthReadout(ui->label_location_content, ui->label_distance_content,
+                                ui->label_stddev_content, pixel, value, m_vecDepthWindow,
+                                m_ptLastPixel);
 }
 
 bool GraphRGBWidget::eventFilter(QObject* watched, QEvent* e)
@@ -230,15 +222,10 @@ void GraphRGBWidget::slot_rgbd_click_point_sync(QPoint ptRGBDSync)
 
 void GraphRGBWidget::on_btn_info_clicked()
 {
-    if (ui->widget_time->isHidden()) {
+    if (GraphView::ToggleInfoLine(ui->widget_time, ui->view_widget, ui->btn_info)) {
         m_nFrameCount = 0;
-        ui->widget_time->show();
-        ui->widget_time->move(0, ui->view_widget->height() - ui->widget_time->height());
         StartInfoTimer();
-        ui->btn_info->setIcon(QIcon(":/MainFrame/Image/info_off.png"));
     } else {
-        ui->btn_info->setIcon(QIcon(":/MainFrame/Image/info_on.png"));
-        ui->widget_time->hide();
         StopInfoTimer();
     }
 }
@@ -248,22 +235,14 @@ void GraphRGBWidget::OnSlotHVTimer()
     // Paused, the line keeps its texts and the count is left as it is.
     if (!m_bDisplaying.load())
         return;
-    ui->label_fps_content->setText(GraphView::FpsText(m_nFrameCount.load()));
-    ui->label_frame_content->setText(
-        GraphView::ResolutionText(m_nImageWidth.load(), m_nImageHeight.load()));
-    ui->label_time_content->setText(GraphView::InfoTimeText());
+    GraphView::FillInfoLine(ui->label_fps_content, ui->label_frame_content, ui->label_time_content,
+                            m_nFrameCount.load(), m_nImageWidth.load(), m_nImageHeight.load());
     m_nFrameCount = 0;
 }
 
 void GraphRGBWidget::on_btn_start_clicked()
 {
-    if (m_bDisplaying.load()) {
-        ui->btn_start->setIcon(QIcon(":/MainFrame/Image/play_on.png"));
-        m_bDisplaying = false;
-    } else {
-        ui->btn_start->setIcon(QIcon(":/MainFrame/Image/play_off.png"));
-        m_bDisplaying = true;
-    }
+    GraphView::TogglePause(m_bDisplaying, ui->btn_start);
 }
 
 void GraphRGBWidget::on_btn_photo_clicked()

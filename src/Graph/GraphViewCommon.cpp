@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QWidget>
@@ -246,6 +247,50 @@ bool RequestPhoto(int deviceId, uint8_t mask, const char* context)
         return false;
     }
     return true;
+}
+
+void ShowDepthReadout(QLabel* location, QLabel* distance, QLabel* stddev, const QPoint& pixel,
+                      int value, std::vector<int>& window, QPoint& lastPixel)
+{
+    location->setText(QStringLiteral("%1x%2").arg(pixel.x()).arg(pixel.y()));
+    if (pixel.x() < 1 || pixel.y() < 1)
+        return;
+    distance->setText(QStringLiteral("%1 mm").arg(value));
+    if (FeedSampleWindow(window, lastPixel, pixel, value)) {
+        QString text;
+        if (StdDevText(window, &text))
+            stddev->setText(text);
+    } else {
+        stddev->setText(QStringLiteral("0.000 mm"));
+    }
+}
+
+void FillInfoLine(QLabel* fps, QLabel* resolution, QLabel* time, int frames, int width, int height)
+{
+    fps->setText(FpsText(frames));
+    resolution->setText(ResolutionText(width, height));
+    time->setText(InfoTimeText());
+}
+
+bool ToggleInfoLine(QWidget* line, const QWidget* area, QAbstractButton* button)
+{
+    if (line->isHidden()) {
+        line->show();
+        line->move(0, area->height() - line->height());
+        button->setIcon(QIcon(QStringLiteral(":/MainFrame/Image/info_off.png")));
+        return true;
+    }
+    button->setIcon(QIcon(QStringLiteral(":/MainFrame/Image/info_on.png")));
+    line->hide();
+    return false;
+}
+
+void TogglePause(std::atomic<bool>& displaying, QAbstractButton* button)
+{
+    const bool pause = displaying.load();
+    button->setIcon(QIcon(pause ? QStringLiteral(":/MainFrame/Image/play_on.png")
+                                : QStringLiteral(":/MainFrame/Image/play_off.png")));
+    displaying = !pause;
 }
 
 }  // namespace GraphView

@@ -22,12 +22,15 @@
 //   the texts translated in the view class's context.
 #pragma once
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,6 +94,11 @@ bool FeedSampleWindow(std::vector<int>& window, QPoint& lastPixel, const QPoint&
 bool WindowStdDev(const std::vector<int>& window, double* sd);
 // "%1 mm" with 3 decimals of WindowStdDev; false (text untouched) for n < 3.
 bool StdDevText(const std::vector<int>& window, QString* text);
+// The depth readout of a clicked image pixel: its position, its depth "N mm" and the deviation of
+// its sample window ("0.000 mm" while the window restarts). A pixel in row or column 0 shows its
+// position only. GUI thread.
+void ShowDepthReadout(QLabel* location, QLabel* distance, QLabel* stddev, const QPoint& pixel,
+                      int value, std::vector<int>& window, QPoint& lastPixel);
 
 // "--" for 0 or a time local time cannot express; else "YYYY-MM-DD hh:mm:ss.mmm" in local time.
 std::string FormatTimeStamp(long long ms);
@@ -99,6 +107,13 @@ std::string FormatTimeStamp(long long ms);
 QString FpsText(int frames);
 QString ResolutionText(int width, int height);
 QString InfoTimeText();
+// One info line: frame rate, resolution and the current time into its three labels.
+void FillInfoLine(QLabel* fps, QLabel* resolution, QLabel* time, int frames, int width, int height);
+// The info button of a one-line view: shows the line at the bottom of `area` (returns true) or
+// hides it (false), with the button's icon. The caller starts or stops its timer.
+bool ToggleInfoLine(QWidget* line, const QWidget* area, QAbstractButton* button);
+// The pause button: flips `displaying` and shows the icon of what the next click does.
+void TogglePause(std::atomic<bool>& displaying, QAbstractButton* button);
 
 // The colour bar: a diagonal gradient blue 0.0, green 0.36, yellow 0.46, red 1.0 drawn from one
 // pixel below the top edge. Call from the bar's paint event.

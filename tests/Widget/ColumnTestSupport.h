@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CGlobalBroadcast.h"
+#include "Control/DeviceControlTestSupport.h"
 #include "DeviceControl.h"
 #include "DialogRecorder.h"
 #include "GlobalDefine.h"
@@ -29,26 +30,11 @@
 
 namespace column_test {
 
-constexpr uint32_t kType7 = 263;
-constexpr uint32_t kType1 = 257;
-constexpr uint32_t kType5 = 261;
-constexpr uint32_t kTypeUnknown = 268;
-
-// Lines of the library's call log whose function is one of `functions`.
-inline std::vector<std::string> CallsOf(std::initializer_list<const char*> functions)
-{
-    std::vector<std::string> out;
-    for (const std::string& line : HVSim_CallLog()) {
-        const std::string name = line.substr(0, line.find(' '));
-        for (const char* function : functions) {
-            if (name == function) {
-                out.push_back(line);
-                break;
-            }
-        }
-    }
-    return out;
-}
+using control_test::CallsOf;
+using control_test::kType1;
+using control_test::kType5;
+using control_test::kType7;
+using control_test::kTypeUnknown;
 
 inline std::vector<std::string> StreamCalls()
 {
