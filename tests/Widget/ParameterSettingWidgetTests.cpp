@@ -161,6 +161,7 @@ TEST_F(ParameterPanelTest, PickingADepthResolutionWritesDepthAndIrAndRefillsSlid
 
 TEST_F(ParameterPanelTest, StartWritesTheSelectedResolutionAndStopsAtTheFirstRefusal)
 {
+    UseDualWithoutQvgaColour();
     const DeviceParam p = OpenCurrent(kType1);
     std::unique_ptr<ParameterSettingWidget> depth(MakePanel("DepthParameter"));
     std::unique_ptr<ParameterSettingWidget> rgb(MakePanel("RgbParameter"));
@@ -288,6 +289,7 @@ TEST_F(ParameterPanelTest, RefusedRgbdDepthWriteStopsThatPanel)
 
 TEST_F(ParameterPanelTest, MappingModeSelectsAndHidesRowsByDirection)
 {
+    UseDualWithoutQvgaColour();
     const DeviceParam p = OpenCurrent(kType1);  // RGB-D 640*480, 960*540
     std::unique_ptr<ParameterSettingWidget> rgbd(MakePanel("RgbdParameter"));
     rgbd->setResolutionList(Supported(p, RESOLUTION_KIND_RGBD));

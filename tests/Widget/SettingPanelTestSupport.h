@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QTest>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,27 @@ protected:
         CGlobalBroadcast::ResetForTests();
         MessageDispatcher::GetInstance().ResetForTests();
         ResetGlobalsForTests();
+    }
+
+    // The default cameras, but the TR7 Dual's colour lists start at 1920x1080 (RGB) and 640x480
+    // (RGB-D), without their 320x240 entries: for cases about the panels' picks among large sizes.
+    static void UseDualWithoutQvgaColour()
+    {
+        int count = 0;
+        ASSERT_EQ(0, HVSim_GetDefaultDevices(&count, nullptr));
+        std::vector<HvSimDeviceDesc> devices(static_cast<std::size_t>(count));
+        ASSERT_EQ(0, HVSim_GetDefaultDevices(&count, devices.data()));
+        for (HvSimDeviceDesc& d : devices) {
+            if (d.id != control_test::kType1)
+                continue;
+            const int rgb[] = {4, 3, 2};
+            const int rgbd[] = {2, 3};
+            d.rgbCodeCount = 3;
+            std::copy(std::begin(rgb), std::end(rgb), d.rgbCodes);
+            d.rgbdCodeCount = 2;
+            std::copy(std::begin(rgbd), std::end(rgbd), d.rgbdCodes);
+        }
+        control_test::SetDevices(devices);
     }
 
     // Opens the device, makes it current (id, type, serial) and empties the call log.
