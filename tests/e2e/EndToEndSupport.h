@@ -1,0 +1,157 @@
+// Fixture of the end-to-end tests: the real main window, shown on an X server (Xvfb with Mesa's
+// software OpenGL) with the program's style sheet, driven with mouse and keyboard events on the
+// real widgets, on the simulated cameras.
+#pragma once
+
+#include "Widget/MainWindowTestSupport.h"
+#include "gl/GlTestSupport.h"
+
+#include "ApplyStyleSheet.h"
+#include "GraphType.h"
+#include "GraphWidgetBase.h"
+#include "ModuleParamSettingWidget.h"
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QTabBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace e2e {
+
+using window_test::CallsOf;
+using window_test::FourCameras;
+using window_test::MakeDevice;
+
+class EndToEndTest : public window_test::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        PinGlDriver();
+        ApplyStyleSheet(QStringLiteral(":/QSS/QSS/stylesheet.qss"));
+    }
+
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        qApp->setStyleSheet(QString());
+    }
+
+    // Shows the window at a fixed size (no window manager maximizes it under Xvfb) and waits
+    // until it is on the screen.
+    MainFrame* ShowWindow()
+    {
+        Window()->resize(1600, 900);
+        Window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window()));
+        return Window();
+    }
+
+    // The settings column of the current device; the window builds it after it is shown.
+    ModuleParamSettingWidget* Column()
+    {
+        ModuleParamSettingWidget* column = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (column = Window()->findChild<ModuleParamSettingWidget*>()) != nullptr; },
+            5000));
+        return column;
+    }
+
+    // Makes the device of the card at `index` (top to bottom) current and shows its column.
+    void SelectDevice(int index)
+    {
+        const auto cards = Cards();
+        ASSERT_LT(index, static_cast<int>(cards.size()));
+        QTest::mouseClick(cards[static_cast<size_t>(index)], Qt::LeftButton, {}, QPoint(20, 60));
+        OpenParameterTab();
+    }
+
+    // Clicks the "ParamSetting" tab, which fills the column for the current device.
+    void OpenParameterTab()
+    {
+        auto* tabs = Find<QTabWidget>("tabWidget");
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        Settle();
+    }
+
+    // The on/off switch of the column's section titled `title` ("Depth Camera", "RGB Camera"...).
+    QPushButton* SectionSwitch(const QString& title)
+    {
+        for (QLabel* label : Column()->findChildren<QLabel*>(QStringLiteral("label_title"))) {
+            if (label->text() == title)
+                return label->parentWidget()->findChild<QPushButton*>(
+                    QStringLiteral("pBtn_switch"));
+        }
+        ADD_FAILURE() << "no section " << title.toStdString();
+        return nullptr;
+    }
+
+    // The open views of a device (every device for -1), in the order the grid shows them.
+    std::vector<GraphWidgetBase*> Views(int deviceId = -1)
+    {
+        std::vector<GraphWidgetBase*> views;
+        for (GraphWidgetBase* view :
+             Find<QWidget>("widget_view")->findChildren<GraphWidgetBase*>()) {
+            if (deviceId < 0 || view->property("DeviceID").toInt() == deviceId)
+                views.push_back(view);
+        }
+        std::sort(views.begin(), views.end(), [](QWidget* a, QWidget* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        return views;
+    }
+
+    GraphWidgetBase* View(int deviceId, GraphType type)
+    {
+        for (GraphWidgetBase* view : Views(deviceId)) {
+            if (view->property("GraphType").toInt() == type)
+                return view;
+        }
+        return nullptr;
+    }
+
+    // What the user sees of a widget, OpenGL content included.
+    static QImage Grab(QWidget* widget) { return widget->grab().toImage(); }
+
+    static bool IsUniform(const QImage& image)
+    {
+        if (image.isNull())
+            return true;
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != first)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Waits until what `widget` shows differs from `before`: a new frame reached the screen.
+    static bool ChangesFrom(QWidget* widget, const QImage& before, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] { return Grab(widget) != before; }, timeoutMs);
+    }
+
+private:
+    // Mesa's driver must stay mapped until LeakSanitizer reports (see GlTestSupport.h).
+    static void PinGlDriver()
+    {
+        static bool pinned = false;
+        if (pinned)
+            return;
+        pinned = true;
+        QOpenGLContext context;
+        QOffscreenSurface surface;
+        surface.create();
+        if (context.create() && context.makeCurrent(&surface)) {
+            KeepGlDriverLoaded();
+            context.doneCurrent();
+        }
+    }
+};
+
+}  // namespace e2e
