@@ -365,10 +365,6 @@
     <context>
         <name>GraphCloudWidgetClass</name>
         <message>
-            <source>GraphCloudWidget</source>
-            <translation>GraphCloudWidget</translation>
-        </message>
-        <message>
             <source>Depth</source>
             <translation>Depth</translation>
         </message>
@@ -393,24 +389,12 @@
             <translation>location=</translation>
         </message>
         <message>
-            <source>1243*1536</source>
-            <translation>1243*1536</translation>
-        </message>
-        <message>
             <source>center=</source>
             <translation>center=</translation>
         </message>
         <message>
-            <source>0.0cm</source>
-            <translation>0.0cm</translation>
-        </message>
-        <message>
             <source>stddev=</source>
             <translation>stddev=</translation>
-        </message>
-        <message>
-            <source>0.0 m</source>
-            <translation>0.0 m</translation>
         </message>
         <message>
             <source>display depth chart</source>
@@ -687,6 +671,21 @@
         <message>
             <source>export SDK Config</source>
             <translation>导出SDK配置</translation>
+        </message>
+    </context>
+    <context>
+        <name>MicroParamCard</name>
+        <message>
+            <source>MEDIAN</source>
+            <translation>中值</translation>
+        </message>
+        <message>
+            <source>EDGE</source>
+            <translation>边缘</translation>
+        </message>
+        <message>
+            <source>SPECKLE</source>
+            <translation>斑点</translation>
         </message>
     </context>
     <context>

@@ -52,6 +52,29 @@
         </message>
     </context>
     <context>
+        <name>DeviceInfoWidget</name>
+        <message>
+            <source>Error</source>
+            <translation>エラー</translation>
+        </message>
+        <message>
+            <source>Please input the ip address</source>
+            <translation>IP アドレスを入力してください</translation>
+        </message>
+        <message>
+            <source>Change IP Failed</source>
+            <translation>IP アドレスの変更に失敗しました</translation>
+        </message>
+        <message>
+            <source>Success</source>
+            <translation>成功</translation>
+        </message>
+        <message>
+            <source>Change IP Success</source>
+            <translation>IP アドレスを変更しました</translation>
+        </message>
+    </context>
+    <context>
         <name>DeviceInfoWidgetClass</name>
         <message>
             <source>DeviceInfoWidget</source>
@@ -324,11 +347,11 @@
         <name>GraphCloudWidget</name>
         <message>
             <source>Currently saving</source>
-            <translation>Currently saving</translation>
+            <translation>保存中です</translation>
         </message>
         <message>
             <source>Info</source>
-            <translation>Info</translation>
+            <translation>情報</translation>
         </message>
         <message>
             <source>Warning</source>
@@ -341,10 +364,6 @@
     </context>
     <context>
         <name>GraphCloudWidgetClass</name>
-        <message>
-            <source>GraphCloudWidget</source>
-            <translation>GraphCloudWidget</translation>
-        </message>
         <message>
             <source>Depth</source>
             <translation>Depth</translation>
@@ -370,24 +389,12 @@
             <translation>location=</translation>
         </message>
         <message>
-            <source>1243*1536</source>
-            <translation>1243*1536</translation>
-        </message>
-        <message>
             <source>center=</source>
             <translation>center=</translation>
         </message>
         <message>
-            <source>0.0cm</source>
-            <translation>0.0cm</translation>
-        </message>
-        <message>
             <source>stddev=</source>
             <translation>stddev=</translation>
-        </message>
-        <message>
-            <source>0.0 m</source>
-            <translation>0.0 m</translation>
         </message>
         <message>
             <source>display depth chart</source>
@@ -421,6 +428,14 @@
     <context>
         <name>GraphIRWidget</name>
         <message>
+            <source>Currently saving</source>
+            <translation>保存中です</translation>
+        </message>
+        <message>
+            <source>Info</source>
+            <translation>情報</translation>
+        </message>
+        <message>
             <source>Warning</source>
             <translation>警告</translation>
         </message>
@@ -431,6 +446,10 @@
     </context>
     <context>
         <name>GraphIRWidgetClass</name>
+        <message>
+            <source>IR</source>
+            <translation>IR</translation>
+        </message>
         <message>
             <source>  Time:</source>
             <translation>  時刻:</translation>
@@ -462,6 +481,14 @@
     </context>
     <context>
         <name>GraphRGBDWidget</name>
+        <message>
+            <source>Currently saving</source>
+            <translation>保存中です</translation>
+        </message>
+        <message>
+            <source>Info</source>
+            <translation>情報</translation>
+        </message>
         <message>
             <source>Warning</source>
             <translation>警告</translation>
