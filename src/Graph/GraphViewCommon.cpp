@@ -230,6 +230,27 @@ QPixmap PixmapFromGray8(const void* data, int width, int height)
     return QPixmap::fromImage(WrapGray8(data, width, height));
 }
 
+// The photo boxes are translated in the calling view's context, which lupdate cannot follow
+// through the parameter; naming the texts here keeps them in regenerated translation sources.
+[[maybe_unused]] static const char* const kPhotoTexts[] = {
+    QT_TRANSLATE_NOOP("GraphCloudWidget", "Info"),
+    QT_TRANSLATE_NOOP("GraphCloudWidget", "Currently saving"),
+    QT_TRANSLATE_NOOP("GraphCloudWidget", "Warning"),
+    QT_TRANSLATE_NOOP("GraphCloudWidget", "Save failed,Please check save folder"),
+    QT_TRANSLATE_NOOP("GraphIRWidget", "Info"),
+    QT_TRANSLATE_NOOP("GraphIRWidget", "Currently saving"),
+    QT_TRANSLATE_NOOP("GraphIRWidget", "Warning"),
+    QT_TRANSLATE_NOOP("GraphIRWidget", "Save failed,Please check save folder"),
+    QT_TRANSLATE_NOOP("GraphRGBDWidget", "Info"),
+    QT_TRANSLATE_NOOP("GraphRGBDWidget", "Currently saving"),
+    QT_TRANSLATE_NOOP("GraphRGBDWidget", "Warning"),
+    QT_TRANSLATE_NOOP("GraphRGBDWidget", "Save failed,Please check save folder"),
+    QT_TRANSLATE_NOOP("GraphRGBWidget", "Info"),
+    QT_TRANSLATE_NOOP("GraphRGBWidget", "Currently saving"),
+    QT_TRANSLATE_NOOP("GraphRGBWidget", "Warning"),
+    QT_TRANSLATE_NOOP("GraphRGBWidget", "Save failed,Please check save folder"),
+};
+
 bool RequestPhoto(int deviceId, uint8_t mask, const char* context)
 {
     DeviceControl* control = DeviceControl::GetInstance();

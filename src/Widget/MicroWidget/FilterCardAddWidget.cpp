@@ -31,7 +31,7 @@ void FilterCardAddWidget::SetFilterList(std::vector<FilterItem> vecItems)
     m_vecFilterItems = std::move(vecItems);
     ui->comboBox->clear();
     for (const FilterItem& item : m_vecFilterItems)
-        ui->comboBox->addItem(item.name, item.type);
+        ui->comboBox->addItem(tr(item.name.toUtf8().constData()), item.type);
 }
 
 int FilterCardAddWidget::rowsNeeded() const
@@ -66,7 +66,12 @@ void FilterCardAddWidget::on_pushButton_clicked()
         DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"), tr("Set Filter Failed!"));
         return;
     }
-    MicroParamCard* card = makeCard(ui->comboBox->currentText(), type);
+    // The card keeps the untranslated name, so that it follows later language changes.
+    const int item = ui->comboBox->currentIndex();
+    const QString name = item >= 0 && item < static_cast<int>(m_vecFilterItems.size())
+                             ? m_vecFilterItems[size_t(item)].name
+                             : ui->comboBox->currentText();
+    MicroParamCard* card = makeCard(name, type);
     m_listCards.append(card);
     if (auto* grid = qobject_cast<QGridLayout*>(ui->frame->layout()))
         placeCards(grid);
@@ -130,11 +135,12 @@ void FilterCardAddWidget::SetFilterCards(std::vector<int> vecTypes)
 {
     ClearFilterCards();
     for (int type : vecTypes) {
-        const QString text = type == FILTER_MEDIAN    ? QStringLiteral("MEDIAN")
-                             : type == FILTER_EDGE    ? QStringLiteral("EDGE")
-                             : type == FILTER_SPECKLE ? QStringLiteral("SPECKLE")
-                                                      : QString();
-        m_listCards.append(makeCard(text, type));
+        // A card translates its name in its own context.
+        const char* text = type == FILTER_MEDIAN    ? QT_TRANSLATE_NOOP("MicroParamCard", "MEDIAN")
+                           : type == FILTER_EDGE    ? QT_TRANSLATE_NOOP("MicroParamCard", "EDGE")
+                           : type == FILTER_SPECKLE ? QT_TRANSLATE_NOOP("MicroParamCard", "SPECKLE")
+                                                    : "";
+        m_listCards.append(makeCard(QString::fromLatin1(text), type));
     }
     if (auto* grid = qobject_cast<QGridLayout*>(ui->frame->layout()))
         placeCards(grid);
@@ -161,10 +167,11 @@ bool FilterCardAddWidget::event(QEvent* e)
 {
     if (e->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
-        // The form's retranslation renames its placeholder items; the list shows the given names.
+        // The form's retranslation renames its placeholder items by position; each item shows
+        // its own given name, translated.
         for (int i = 0; i < ui->comboBox->count() && i < static_cast<int>(m_vecFilterItems.size());
              ++i)
-            ui->comboBox->setItemText(i, m_vecFilterItems[size_t(i)].name);
+            ui->comboBox->setItemText(i, tr(m_vecFilterItems[size_t(i)].name.toUtf8().constData()));
     }
     return QWidget::event(e);
 }

@@ -32,7 +32,8 @@ public:
     explicit FilterCardAddWidget(QWidget* parent = nullptr);
     ~FilterCardAddWidget() override;
 
-    // The filter types offered for adding (names shown as given, type codes as item data).
+    // The filter types offered for adding (names shown translated in this class's context, type
+    // codes as item data). A new card keeps the untranslated name and translates it itself.
     void SetFilterList(std::vector<FilterItem> vecItems);
     // Replaces the cards by one per type code, without touching the device.
     void SetFilterCards(std::vector<int> vecTypes);

@@ -44,7 +44,7 @@ void FilterParamValueSetting::SetFilterParamList(std::vector<FilterParamInfo> ve
     ui->comboBox_filterType->clear();
     m_mapFilterParamInfo.clear();
     for (const FilterParamInfo& info : vecInfo) {
-        ui->comboBox_filterType->addItem(info.name, info.type);
+        ui->comboBox_filterType->addItem(tr(info.name.toUtf8().constData()), info.type);
         m_mapFilterParamInfo.emplace(info.type, info);
     }
     if (!vecInfo.empty()) {
@@ -149,12 +149,13 @@ bool FilterParamValueSetting::event(QEvent* e)
 {
     if (e->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
-        // The form's retranslation renames its placeholder items; each item keeps its record's name.
+        // The form's retranslation renames its placeholder items by position; each item shows its
+        // own record's name, translated.
         QComboBox* combo = ui->comboBox_filterType;
         for (int i = 0; i < combo->count(); ++i) {
             auto it = m_mapFilterParamInfo.find(combo->itemData(i).toInt());
             if (it != m_mapFilterParamInfo.end())
-                combo->setItemText(i, it->second.name);
+                combo->setItemText(i, tr(it->second.name.toUtf8().constData()));
         }
     }
     return QWidget::event(e);
