@@ -39,7 +39,10 @@
 //                          of the window and after it
 //   rss_mb_start, rss_mb_10s, rss_mb_end, rss_mb_max, rss_growth_after_10s_pct
 //                          resident memory sampled once a second; goal: flat after 10 s
-// The per-second samples (resident MB, process CPU share) are printed to stderr after the run.
+//   rss_mb_devices_open, rss_mb_streaming
+//                          resident memory after the refresh and once the views stream
+// The per-second samples (resident MB, process CPU share) and a table per view (frames delivered
+// and shown, latency p50 and p95, paints) are printed to stderr after the run.
 //
 // Which frame a paint shows: the frame distribution calls a device's observers one after another
 // in the order of their addresses. A probe in static storage (below every heap object) is called
@@ -205,6 +208,7 @@ struct ViewTrack {
     uint64_t lastSeen = 0;  // newest frame a paint of this view showed
     uint64_t pending = 0;   // painted, not yet flushed to the window
     uint64_t shown = 0;     // frames inside the window that reached the screen
+    uint64_t paints = 0;    // paints of the image area while counting
     std::vector<double> latencyMs;
 };
 
@@ -243,6 +247,7 @@ public:
             for (ViewTrack& v : views) {
                 if (v.area != watched)
                     continue;
+                ++v.paints;
                 const uint64_t frame = std::max(v.stored->load(), v.device->completed.load());
                 if (frame > v.lastSeen) {
                     v.lastSeen = frame;
@@ -572,23 +577,35 @@ std::string ViewName(GraphWidgetBase* view)
 }
 
 // Each view stores its new picture, then emits its update signal on the acquisition thread, during
-// the dispatch of the device's newest frame set: a direct connection notes that frame.
+// the dispatch of the device's newest frame set: a direct connection notes that frame. Signals call
+// their connections in the order they were made, so the view's own queued connection to its
+// repaint slot is made again after the note; otherwise the GUI thread could paint the new picture
+// before the note says it is there.
+template <typename View>
+QMetaObject::Connection NoteUpdates(View* view, std::shared_ptr<std::atomic<uint64_t>> stored,
+                                    const DeviceTrack* device)
+{
+    QObject::disconnect(view, &View::sig_update_graph, view, nullptr);
+    const QMetaObject::Connection note = QObject::connect(
+        view, &View::sig_update_graph, view, [stored, device] { stored->store(device->started); },
+        Qt::DirectConnection);
+    QObject::connect(view, SIGNAL(sig_update_graph()), view, SLOT(slot_update_graph()),
+                     Qt::QueuedConnection);
+    return note;
+}
+
 QMetaObject::Connection WatchUpdates(GraphWidgetBase* view,
                                      std::shared_ptr<std::atomic<uint64_t>> stored,
                                      const DeviceTrack* device)
 {
-    auto note = [stored, device] { stored->store(device->started.load()); };
     if (auto* v = qobject_cast<GraphCloudWidget*>(view))
-        return QObject::connect(v, &GraphCloudWidget::sig_update_graph, v, note,
-                                Qt::DirectConnection);
+        return NoteUpdates(v, stored, device);
     if (auto* v = qobject_cast<GraphRGBDWidget*>(view))
-        return QObject::connect(v, &GraphRGBDWidget::sig_update_graph, v, note,
-                                Qt::DirectConnection);
+        return NoteUpdates(v, stored, device);
     if (auto* v = qobject_cast<GraphRGBWidget*>(view))
-        return QObject::connect(v, &GraphRGBWidget::sig_update_graph, v, note,
-                                Qt::DirectConnection);
+        return NoteUpdates(v, stored, device);
     if (auto* v = qobject_cast<GraphIRWidget*>(view))
-        return QObject::connect(v, &GraphIRWidget::sig_update_graph, v, note, Qt::DirectConnection);
+        return NoteUpdates(v, stored, device);
     return {};
 }
 
@@ -641,6 +658,7 @@ void BM_MainWindowFourCamerasAllViews(benchmark::State& state)
     const bool cardsShown = QTest::qWaitFor([&] { return app->cardsShownNs != 0; }, 20000);
     app->cardsPaintedSince = 0;
     const double refreshMs = cardsShown ? Ms(app->cardsShownNs - pressNs) : -1.0;
+    const double rssOpen = RssMb();
     if (driver.Cards().size() != 4) {
         state.SkipWithError("the refresh did not show four cards");
         return;
@@ -708,6 +726,7 @@ void BM_MainWindowFourCamerasAllViews(benchmark::State& state)
     }
     app->tracker = &tracker;
     RunEvents(500);
+    const double rssStreaming = RssMb();
 
     // The window: the application's event loop for g_seconds.
     const bool waitTimed = TimeTheEventLoopsWait();
@@ -792,6 +811,8 @@ void BM_MainWindowFourCamerasAllViews(benchmark::State& state)
         state.counters["proc_cpu_0_10s"] = share(first, ten);
         state.counters["proc_cpu_10s_end"] = share(ten, last);
         state.counters["rss_mb_start"] = rssStart;
+        state.counters["rss_mb_devices_open"] = rssOpen;
+        state.counters["rss_mb_streaming"] = rssStreaming;
         state.counters["rss_mb_10s"] = ten.rssMb;
         state.counters["rss_mb_end"] = last.rssMb;
         state.counters["rss_mb_max"] = rssMax;
@@ -800,6 +821,14 @@ void BM_MainWindowFourCamerasAllViews(benchmark::State& state)
         for (size_t i = 1; i < s.size(); ++i)
             std::fprintf(stderr, "%6.1f  %6.1f  %8.2f\n", s[i].t, s[i].rssMb,
                          share(s[i - 1], s[i]));
+    }
+    std::fprintf(stderr, "view          delivered  shown  shown_pct  p50_ms  p95_ms  paints\n");
+    for (ViewTrack& v : tracker.views) {
+        const uint64_t d = tracker.Delivered(v);
+        std::fprintf(stderr, "%-12s  %9llu  %5llu  %9.1f  %6.1f  %6.1f  %6llu\n", v.name.c_str(),
+                     static_cast<unsigned long long>(d), static_cast<unsigned long long>(v.shown),
+                     d ? 100.0 * double(v.shown) / double(d) : 0.0, Percentile(v.latencyMs, 0.5),
+                     Percentile(v.latencyMs, 0.95), static_cast<unsigned long long>(v.paints));
     }
     for (const DialogRequest& request : dialogs)
         std::fprintf(stderr, "message box: %s: %s\n", qPrintable(request.title),
