@@ -104,6 +104,7 @@
 #include "MicroDeviceCardWidget.h"
 #include "MicroFoldWidget.h"
 #include "ModuleParamSettingWidget.h"
+#include "gl/GlTestSupport.h"
 #include "SaveSettingWidget.h"
 
 namespace {
@@ -682,6 +683,7 @@ void BM_MainWindowFourCamerasAllViews(benchmark::State& state)
     }
     driver.ClickTab(0);  // back to the device list, as the user leaves it
     RunEvents(1000);
+    KeepGlDriverLoaded();  // the views' renderers loaded it; a sanitizer build reports through it
 
     // The probes, around every view of each device in the registry's order.
     DeviceControl* control = DeviceControl::GetInstance();
