@@ -57,6 +57,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -98,14 +99,15 @@
 #include "GraphRGBDWidget.h"
 #include "GraphRGBWidget.h"
 #include "GraphWidgetBase.h"
+#include "HVOpenGLWidget.h"
 #include "HalvorenSim.h"
 #include "Logger.h"
 #include "MainFrame.h"
 #include "MicroDeviceCardWidget.h"
 #include "MicroFoldWidget.h"
 #include "ModuleParamSettingWidget.h"
-#include "gl/GlTestSupport.h"
 #include "SaveSettingWidget.h"
+#include "gl/GlTestSupport.h"
 
 namespace {
 
@@ -421,17 +423,18 @@ struct CameraPlan {
     uint32_t id;
     std::vector<const char*> sections;
     int views;
-    ObserverType probeType;  // a type one of its views registers already: no extra work
+    ObserverType probeType;    // a type one of its views registers already: no extra work
+    ObserverType probeType3d;  // the same on the 3D pages
 };
 
 // The AI camera comes first: the column hides "RGBDAI Fusion" when it shows a camera of a known
 // type and leaves it as it was for the AI camera's (unknown) type, so a user who looked at another
 // camera first no longer sees that section.
 const CameraPlan kPlans[] = {
-    {268, {"RGBDAI Fusion"}, 2, OBSERVER_RGBD_IMAGE},
-    {263, {"Depth Camera", "IR", "RGB Camera"}, 3, OBSERVER_DEPTH_IMAGE},
-    {261, {"Depth Camera", "IR"}, 2, OBSERVER_DEPTH_IMAGE},
-    {257, {"RGBD Fusion"}, 2, OBSERVER_RGBD_IMAGE},
+    {268, {"RGBDAI Fusion"}, 2, OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD},
+    {263, {"Depth Camera", "IR", "RGB Camera"}, 3, OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD},
+    {261, {"Depth Camera", "IR"}, 2, OBSERVER_DEPTH_IMAGE, OBSERVER_DEPTH_POINTCLOUD},
+    {257, {"RGBD Fusion"}, 2, OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_POINTCLOUD},
 };
 
 class WindowDriver {
@@ -559,9 +562,17 @@ private:
     MainFrame* m_window;
 };
 
-// The widget a view paints its picture on, and a short name for the counters.
-QWidget* ImageArea(GraphWidgetBase* view)
+// The depth and RGB-D views have a 3D page.
+bool HasCloudPage(GraphWidgetBase* view)
 {
+    return qobject_cast<GraphCloudWidget*>(view) || qobject_cast<GraphRGBDWidget*>(view);
+}
+
+// The widget a view paints its picture on, and a short name for the counters.
+QWidget* ImageArea(GraphWidgetBase* view, bool cloud)
+{
+    if (cloud && HasCloudPage(view))
+        return view->findChild<HVOpenGLWidget*>(QStringLiteral("openGLWidget"));
     const QString cls = QString::fromLatin1(view->metaObject()->className());
     if (cls == QLatin1String("GraphCloudWidget") || cls == QLatin1String("GraphRGBDWidget"))
         return view->findChild<QWidget*>(QStringLiteral("page_2d"));
@@ -583,30 +594,41 @@ std::string ViewName(GraphWidgetBase* view)
 // repaint slot is made again after the note; otherwise the GUI thread could paint the new picture
 // before the note says it is there.
 template <typename View>
-QMetaObject::Connection NoteUpdates(View* view, std::shared_ptr<std::atomic<uint64_t>> stored,
+QMetaObject::Connection NoteUpdates(View* view, void (View::*signal)(), const char* slot,
+                                    std::shared_ptr<std::atomic<uint64_t>> stored,
                                     const DeviceTrack* device)
 {
-    QObject::disconnect(view, &View::sig_update_graph, view, nullptr);
+    QObject::disconnect(view, signal, view, nullptr);
     const QMetaObject::Connection note = QObject::connect(
-        view, &View::sig_update_graph, view, [stored, device] { stored->store(device->started); },
+        view, signal, view, [stored, device] { stored->store(device->started); },
         Qt::DirectConnection);
-    QObject::connect(view, SIGNAL(sig_update_graph()), view, SLOT(slot_update_graph()),
+    QObject::connect(view, QMetaMethod::fromSignal(signal), view,
+                     view->metaObject()->method(view->metaObject()->indexOfSlot(slot)),
                      Qt::QueuedConnection);
     return note;
 }
 
-QMetaObject::Connection WatchUpdates(GraphWidgetBase* view,
+// The 2D pictures, or on the 3D pages the point clouds handed to the renderer.
+QMetaObject::Connection WatchUpdates(GraphWidgetBase* view, bool cloud,
                                      std::shared_ptr<std::atomic<uint64_t>> stored,
                                      const DeviceTrack* device)
 {
     if (auto* v = qobject_cast<GraphCloudWidget*>(view))
-        return NoteUpdates(v, stored, device);
+        return cloud ? NoteUpdates(v, &GraphCloudWidget::sig_update_point_cloud,
+                                   "slot_update_point_cloud()", stored, device)
+                     : NoteUpdates(v, &GraphCloudWidget::sig_update_graph, "slot_update_graph()",
+                                   stored, device);
     if (auto* v = qobject_cast<GraphRGBDWidget*>(view))
-        return NoteUpdates(v, stored, device);
+        return cloud ? NoteUpdates(v, &GraphRGBDWidget::sig_update_point_cloud,
+                                   "slot_update_point_cloud()", stored, device)
+                     : NoteUpdates(v, &GraphRGBDWidget::sig_update_graph, "slot_update_graph()",
+                                   stored, device);
     if (auto* v = qobject_cast<GraphRGBWidget*>(view))
-        return NoteUpdates(v, stored, device);
+        return NoteUpdates(v, &GraphRGBWidget::sig_update_graph, "slot_update_graph()", stored,
+                           device);
     if (auto* v = qobject_cast<GraphIRWidget*>(view))
-        return NoteUpdates(v, stored, device);
+        return NoteUpdates(v, &GraphIRWidget::sig_update_graph, "slot_update_graph()", stored,
+                           device);
     return {};
 }
 
@@ -617,8 +639,21 @@ void RunEvents(int ms)
     loop.exec();
 }
 
+// The renderer writes a line to standard output per cloud; kept out of the benchmark's report.
+struct SilenceStdout {
+    SilenceStdout() : old(std::cout.rdbuf(sink.rdbuf())) {}
+    ~SilenceStdout() { std::cout.rdbuf(old); }
+    struct Sink : std::streambuf {
+        int overflow(int c) override { return c == EOF ? 0 : c; }
+    };
+    Sink sinkBuffer;
+    std::ostream sink{&sinkBuffer};
+    std::streambuf* old;
+};
+
 void BM_MainWindowFourCamerasAllViews(benchmark::State& state)
 {
+    SilenceStdout quiet;
     auto* app = static_cast<BenchApplication*>(qApp);
     QTemporaryDir config;
     HVSim_Reset();
@@ -681,6 +716,15 @@ void BM_MainWindowFourCamerasAllViews(benchmark::State& state)
             return;
         }
     }
+    // On the 3D pages, the depth and RGB-D views draw point clouds with OpenGL.
+    const bool cloud = state.range(0) != 0;
+    for (const CameraPlan& plan : kPlans) {
+        for (GraphWidgetBase* view : driver.Views(plan.id)) {
+            if (cloud && HasCloudPage(view))
+                QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("btn_3d")),
+                                  Qt::LeftButton);
+        }
+    }
     driver.ClickTab(0);  // back to the device list, as the user leaves it
     RunEvents(1000);
     KeepGlDriverLoaded();  // the views' renderers loaded it; a sanitizer build reports through it
@@ -702,22 +746,24 @@ void BM_MainWindowFourCamerasAllViews(benchmark::State& state)
                 orderError = "a view lies outside the probes' address range: " + ViewName(view);
             ViewTrack track;
             track.name = ViewName(view);
-            track.area = ImageArea(view);
+            track.area = ImageArea(view, cloud);
             track.device = &devices[i];
-            connections.push_back(WatchUpdates(view, track.stored, &devices[i]));
+            connections.push_back(WatchUpdates(view, cloud, track.stored, &devices[i]));
             tracker.Watch(std::move(track));
         }
         g_firstProbes[i].track = &devices[i];
         lastProbes[i].track = &devices[i];
-        control->RegisterObserver(plan.id, plan.probeType, &g_firstProbes[i]);
-        control->RegisterObserver(plan.id, plan.probeType, &lastProbes[i]);
+        const ObserverType probeType = cloud ? plan.probeType3d : plan.probeType;
+        control->RegisterObserver(plan.id, probeType, &g_firstProbes[i]);
+        control->RegisterObserver(plan.id, probeType, &lastProbes[i]);
     }
     auto unregister = [&] {
         for (const QMetaObject::Connection& connection : connections)
             QObject::disconnect(connection);
         for (size_t i = 0; i < 4; ++i) {
-            control->UnregisterObserver(kPlans[i].id, kPlans[i].probeType, &g_firstProbes[i]);
-            control->UnregisterObserver(kPlans[i].id, kPlans[i].probeType, &lastProbes[i]);
+            const ObserverType probeType = cloud ? kPlans[i].probeType3d : kPlans[i].probeType;
+            control->UnregisterObserver(kPlans[i].id, probeType, &g_firstProbes[i]);
+            control->UnregisterObserver(kPlans[i].id, probeType, &lastProbes[i]);
             g_firstProbes[i].track = nullptr;
         }
     };
@@ -843,6 +889,9 @@ void BM_MainWindowFourCamerasAllViews(benchmark::State& state)
     SaveSettingWidget::SetConfigurationDirForTests(QString());
 }
 BENCHMARK(BM_MainWindowFourCamerasAllViews)
+    ->ArgName("3d")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
