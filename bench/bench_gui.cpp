@@ -6,13 +6,17 @@
 //   261 DEPTHIR:    depth, IR              ("Depth Camera", then "IR")
 //   257 RGBD:       RGB-D, RGB with depth  ("RGBD Fusion")
 //   268 RGBDAI:     RGB-D, RGB with boxes  ("RGBDAI Fusion")
+// Two runs: 3d:0 with every view on the page it opens on (the 2D pictures), 3d:1 with the depth
+// and RGB-D views switched to their 3D pages (point clouds through OpenGL; under Xvfb that is
+// Mesa's software renderer, so it measures the CPU's rendering more than the program's).
 //
 // Run (Release tree; the machine should be otherwise idle):
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/release --target bench_gui
 //   LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24"
-//     build/release/bench/bench_gui [--seconds=60]
-// --seconds=N shortens the streaming window for a quick look (default 60).
+//     build/release/bench/bench_gui [--seconds=60] [--benchmark_filter=3d:0]
+// --seconds=N shortens the streaming window for a quick look (default 60); --benchmark_filter=3d:0
+// runs the 2D run alone.
 //
 // Counters (all measured from outside the product: frame observers registered with the frame
 // distribution beside the views, event filters on the views' image areas, and the application's
@@ -20,7 +24,8 @@
 //   refresh_to_4_cards_ms  refresh press (before the click) to the flush of the window that first
 //                          shows all four device cards painted
 //   gui_busy_share         share of wall time the GUI thread spent outside the event loop's wait
-//                          (between the event dispatcher's awake and aboutToBlock); goal < 0.30
+//                          (the wall time minus the time inside GLib's poll, where Qt's loop
+//                          sleeps); goal < 0.30
 //   gui_cpu_share          the GUI thread's CPU time over wall time (a lower bound of the above:
 //                          it leaves out time blocked on the X server or on locks)
 //   gui_runqueue_share     share of wall time the GUI thread was ready but waited for a CPU; it is
