@@ -364,10 +364,13 @@ bool TimeTheEventLoopsWait()
     if (!defaultContext || !getPoll || !setPoll)
         return false;
     void* context = defaultContext();
-    g_guiThread = pthread_self();
-    g_poll = getPoll(context);
-    if (!g_poll)
+    const PollFunction current = getPoll(context);
+    if (current == &TimedPoll)
+        return true;  // installed by an earlier run
+    if (!current)
         return false;
+    g_guiThread = pthread_self();
+    g_poll = current;
     setPoll(context, &TimedPoll);
     return true;
 }
