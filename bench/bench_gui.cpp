@@ -52,9 +52,12 @@
 // Which frame a paint shows: the frame distribution calls a device's observers one after another
 // in the order of their addresses. A probe in static storage (below every heap object) is called
 // first and stamps the dispatch; a probe on the stack (above every heap object) is called last
-// and marks the frame as taken by every view. A paint of a view's image area shows at least the
-// last frame so marked; when a paint races a dispatch it is credited with the older frame, which
-// can only make the figures worse. The order is checked at run time.
+// and marks the frame as taken by every view. Each view also emits its update signal right after
+// storing a new picture, and a direct connection notes the frame then. A paint of a view's image
+// area shows at least the newer of the two; when a paint races a dispatch it is credited with the
+// older frame, which can only make the figures worse. The order is checked at run time.
+// Figures on a machine busy with other work: compare gui_runqueue_share and fps_<device> (below
+// 30 when the cameras' own threads wait for a CPU) before reading the others.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractEventDispatcher>
