@@ -150,7 +150,8 @@ void GraphRGBDWidget::OnFrameData(const FrameSet& frameSet)
                 m_nPointCapacity = n;
             }
             std::memcpy(m_pPoints.get(), cloud->data, size_t(n) * kFloatsPerPoint * sizeof(float));
-            emit sig_update_point_cloud();
+            if (!m_bPointsPending.exchange(true))
+                emit sig_update_point_cloud();
         }
         if (m_bPclInfoShown.load())
             ++m_nFrameCount;
@@ -174,6 +175,7 @@ void GraphRGBDWidget::slot_update_graph()
 
 void GraphRGBDWidget::slot_update_point_cloud()
 {
+    m_bPointsPending = false;
     std::lock_guard<std::mutex> lock(m_pointsMutex);
     if (!m_bDisplaying.load() || !m_pPoints)
         return;

@@ -12,7 +12,10 @@
 // Threads
 // - OnFrameData: the device's acquisition thread, with FrameDataCenter's mutex held. Three locks,
 //   never nested: m_imageMutex (the 2D pixmap), m_sampleMutex (clicked pixel and its depth),
-//   m_pointsMutex (the point buffer). It emits only queued signals.
+//   m_pointsMutex (the point buffer). It emits only queued signals. A cloud's update signal is
+//   emitted only when the previous one has been handled: each handling uploads the whole cloud to
+//   the renderer, so clouds queued behind a slow GUI thread would each cost an upload of which
+//   only the last is ever drawn; the GUI thread takes the newest cloud when it gets there.
 // - Everything else: the GUI thread. slot_update_point_cloud hands the buffer to the renderer
 //   under m_pointsMutex (lock order: m_pointsMutex, then the renderer's own mutex).
 // - The info tick runs on the timer thread and only emits sig_hvtimer (base class).
@@ -126,5 +129,6 @@ private:
     std::unique_ptr<float[]> m_pPoints;
     int m_nPointCapacity = 0;
     int m_nPointCount = 0;
-    std::atomic<bool> m_bPclInfoShown{false};  // widget_time_pcl shown; read by OnFrameData
+    std::atomic<bool> m_bPclInfoShown{false};   // widget_time_pcl shown; read by OnFrameData
+    std::atomic<bool> m_bPointsPending{false};  // a sig_update_point_cloud waits in the queue
 };

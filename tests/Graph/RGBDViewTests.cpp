@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 
+#include <thread>
+#include <vector>
+
 using namespace view_test;
 
 namespace {
@@ -121,6 +124,33 @@ TEST_F(RGBDViewTest, PointBufferIsReusedWhileTheCountStays)
     m_view->OnSlotHVTimer();
     EXPECT_EQ("2.00", Child<QLabel>("label_fps_content_pcl")->text());
     EXPECT_EQ("5*5", Child<QLabel>("label_frame_content_pcl")->text());
+}
+
+// Clouds that arrive while the GUI thread is busy elsewhere are not each handed to the renderer:
+// one update waits in the queue, and it uploads the newest cloud.
+TEST_F(RGBDViewTest, CloudsQueuedBehindABusyGuiThreadAreUploadedOnce)
+{
+    Child<QPushButton>("btn_3d")->click();
+    QSignalSpy updates(m_view, &GraphRGBDWidget::sig_update_point_cloud);
+    std::vector<FrameSet> clouds(3);
+    const QSize sizes[] = {{4, 3}, {5, 5}, {6, 2}};
+    for (size_t i = 0; i < clouds.size(); ++i) {
+        SetPlane<float>(clouds[i], FRAME_KIND_RGBD_POINTCLOUD, sizes[i].width() * 6,
+                        sizes[i].height(), [](int x, int) { return float(x); });
+        clouds[i].mapFrameData[FRAME_KIND_RGBD_POINTCLOUD].width = sizes[i].width();
+    }
+    std::thread worker([&] {
+        for (const FrameSet& set : clouds)
+            DeviceControl::GetInstance()->Dispatch(kDevice, &set);
+    });
+    worker.join();
+    EXPECT_EQ(1, updates.count());
+    EXPECT_EQ(12, m_view->PointCapacity()) << "the newest cloud, 6 x 2, waits for the upload";
+
+    // Once the GUI thread has taken it, the next cloud asks again.
+    QCoreApplication::sendPostedEvents();
+    FeedCloud(5, 5);
+    EXPECT_EQ(2, updates.count());
 }
 
 TEST_F(RGBDViewTest, PausedTickResetsTheCount)
