@@ -82,35 +82,38 @@ QString SecondTab(QWidget* w)
 TEST_F(LanguageScenario, ChineseJapaneseAndBackRetranslateWindowViewColumnAndCards)
 {
     StartWithDefaultCameras();
+    MicroDeviceCardWidget* dualCard = Cards()[1];
+    ASSERT_EQ(QStringLiteral("TR7 Dual"), Text(dualCard, "label_deviceName"));
     OpenParameterTab();
-    ClickSwitch(QStringLiteral("Depth Camera"));
-    GraphWidgetBase* depthView = View(kTr9Max, GRAPH_TYPE_DEPTH);
-    ASSERT_NE(nullptr, depthView);
-    MicroFoldWidget* depthSection = Section(QStringLiteral("Depth Camera"));
-    SaveSettingWidget* savePanel = SavePanel("DepthSaveMicroFold");
-    ASSERT_TRUE(depthSection && savePanel);
-
-    const std::vector<Shown> shown = {
+    // The bar's labels first: the views have labels of the same names.
+    std::vector<Shown> shown = {
         {Find<QPushButton>("pBtn_refresh_device"), ButtonText, "ControlBarClass",
          "RefreshDeviceList"},
         {Find<QTabWidget>("tabWidget"), FirstTab, "ControlBarClass", "DeviceList"},
         {Find<QTabWidget>("tabWidget"), SecondTab, "ControlBarClass", "ParamSetting"},
         {Find<QLabel>("label_2"), LabelText, "ViewContainerWidgetClass", "SyncTime"},
         {Find<QLabel>("label"), LabelText, "ViewContainerWidgetClass", "CurrentLanguage"},
-        {ViewLabel(depthView, "label_frame"), LabelText, "GraphCloudWidgetClass", "Resolution:"},
-        {depthSection->findChild<QLabel*>(QStringLiteral("label_title")), LabelText,
-         "ModuleParamSettingWidget", "Depth Camera"},
-        {savePanel->findChild<QLabel*>(QStringLiteral("label_file_path")), LabelText,
-         "SaveSettingWidgetClass", "File Path:"},
-        {Column()->findChild<QLabel*>(QStringLiteral("label_pro_name")), LabelText,
-         "DeviceInfoWidgetClass", "Product Name:"},
     };
+    ClickSwitch(QStringLiteral("Depth Camera"));
+    GraphWidgetBase* depthView = View(kTr9Max, GRAPH_TYPE_DEPTH);
+    ASSERT_NE(nullptr, depthView);
+    MicroFoldWidget* depthSection = Section(QStringLiteral("Depth Camera"));
+    SaveSettingWidget* savePanel = SavePanel("DepthSaveMicroFold");
+    ASSERT_TRUE(depthSection && savePanel);
+    shown.insert(shown.end(), {
+                                  {ViewLabel(depthView, "label_frame"), LabelText,
+                                   "GraphCloudWidgetClass", "Resolution:"},
+                                  {depthSection->findChild<QLabel*>(QStringLiteral("label_title")),
+                                   LabelText, "ModuleParamSettingWidget", "Depth Camera"},
+                                  {savePanel->findChild<QLabel*>(QStringLiteral("label_file_path")),
+                                   LabelText, "SaveSettingWidgetClass", "File Path:"},
+                                  {Column()->findChild<QLabel*>(QStringLiteral("label_pro_name")),
+                                   LabelText, "DeviceInfoWidgetClass", "Product Name:"},
+                              });
     for (const Shown& s : shown) {
         ASSERT_NE(nullptr, s.widget) << s.source;
         ASSERT_EQ(QString::fromUtf8(s.source), s.read(s.widget)) << "no translator at start";
     }
-    MicroDeviceCardWidget* dualCard = Cards()[1];
-    ASSERT_EQ(QStringLiteral("TR7 Dual"), Text(dualCard, "label_deviceName"));
 
     struct Case {
         int index;

@@ -7,8 +7,10 @@
 #include "FirmwareUpdateDialog.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
+#include <QThread>
 
 using namespace e2e;
 
@@ -26,6 +28,29 @@ QByteArray FirmwareImage(int size)
 
 class MaintenanceScenario : public FlowTest {
 protected:
+    void TearDown() override
+    {
+        HVSim_ClearFaults();  // releases a held chunk before anything waits for the upload
+        FlowTest::TearDown();
+    }
+
+    // Handles events until `done`, without the forced deletion of deferred-deleted objects that
+    // QTest::qWaitFor performs after every pass: a widget that closes itself is then deleted
+    // after the events queued for it, as in the program's own event loop.
+    template <typename Predicate>
+    static bool AwaitWithoutDeletes(Predicate done, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
     FirmwareUpdateDialog* OpenFirmwareDialog(MicroDeviceCardWidget* card)
     {
         auto* button = card->findChild<QPushButton*>(QStringLiteral("pBtn_update_firmware"));
@@ -100,21 +125,31 @@ TEST_F(MaintenanceScenario, FirmwareUploadRunsToTheEndAndTheCameraComesBackWithI
                     .empty());
     ASSERT_FALSE(dialog.isNull()) << "the dialog stays for another try";
 
-    // The right code: the image goes out in chunks while the bar follows.
-    std::vector<int> values;  // what the bar showed, with the range it showed it in
-    int maximum = 0;
+    // The right code: the image goes out in chunks while the bar follows. The first chunk is
+    // held inside the camera call, so the bar can be seen at its start.
+    std::vector<int> values;  // what the bar showed
     QObject::connect(progress, &QProgressBar::valueChanged, [&](int v) {
         if (v > 0)
             values.push_back(v);
-        maximum = progress->maximum();
     });
+    HVSim_HoldCalls("UpdateFirmwareFile", true);
     md5->selectAll();
     QTest::keyClicks(md5, typed);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() && Cards().size() == 3u; }, 60000))
-        << "the dialog goes and the camera leaves the list";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, 20000));
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(0, progress->value());
+    EXPECT_EQ(2500000, progress->maximum());
+    EXPECT_FALSE(confirm->isEnabled()) << "one upload at a time";
+    HVSim_HoldCalls("UpdateFirmwareFile", false);
+
+    // The bar runs to the end, then the camera restarts: it leaves the list. (Deleted objects
+    // are left alone until then, so that the bar's last value can be seen.)
+    ASSERT_TRUE(AwaitWithoutDeletes([&] { return Cards().size() == 3u; }, 60000))
+        << "the camera leaves the list";
     EXPECT_EQ((std::vector<int>{1000000, 2000000, 2500000}), values);
-    EXPECT_EQ(2500000, maximum) << "the bar ended full";
+    Settle();
+    EXPECT_TRUE(dialog.isNull()) << "the dialog goes";
 
     const std::string id = std::to_string(kTr5X);
     EXPECT_EQ(
