@@ -309,34 +309,42 @@ inline bool ReadPoints(std::istream& in, size_t count, const std::vector<std::st
             cloud.error = "only " + std::to_string(i) + " of " + std::to_string(count) + " points";
             return false;
         }
-        const std::vector<std::string> values = Words(line);
-        if (values.size() != fields.size()) {
-            cloud.error = "point " + std::to_string(i) + ": " + line;
-            return false;
-        }
         float xyz[3] = {};
         uint8_t rgb[3] = {};
+        const char* text = line.c_str();
         for (size_t f = 0; f < fields.size(); ++f) {
-            const char* text = values[f].c_str();
+            char* end = nullptr;
             const std::string& name = fields[f];
-            if (name == "x" || name == "y" || name == "z") {
-                xyz[name[0] - 'x'] = std::strtof(text, nullptr);
-            } else if (name == "rgb") {
-                uint32_t packed = 0;
-                if (types[f] == "F") {
-                    const float value = std::strtof(text, nullptr);
-                    std::memcpy(&packed, &value, sizeof packed);
-                } else {
-                    packed = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
-                }
+            if (name == "rgb" && types[f] != "F") {
+                const uint32_t packed = static_cast<uint32_t>(std::strtoul(text, &end, 10));
                 rgb[0] = static_cast<uint8_t>(packed >> 16);
                 rgb[1] = static_cast<uint8_t>(packed >> 8);
                 rgb[2] = static_cast<uint8_t>(packed);
-            } else if (name == "red" || name == "green" || name == "blue") {
-                rgb[name == "red"     ? 0
-                    : name == "green" ? 1
-                                      : 2] = static_cast<uint8_t>(std::strtoul(text, nullptr, 10));
+            } else {
+                const float value = std::strtof(text, &end);
+                if (name == "x" || name == "y" || name == "z") {
+                    xyz[name[0] - 'x'] = value;
+                } else if (name == "rgb") {
+                    uint32_t packed = 0;
+                    std::memcpy(&packed, &value, sizeof packed);
+                    rgb[0] = static_cast<uint8_t>(packed >> 16);
+                    rgb[1] = static_cast<uint8_t>(packed >> 8);
+                    rgb[2] = static_cast<uint8_t>(packed);
+                } else if (name == "red" || name == "green" || name == "blue") {
+                    rgb[name == "red" ? 0 : name == "green" ? 1 : 2] = static_cast<uint8_t>(value);
+                }
             }
+            if (end == text) {
+                cloud.error = "point " + std::to_string(i) + ": " + line;
+                return false;
+            }
+            text = end;
+        }
+        while (*text == ' ' || *text == '\r')
+            ++text;
+        if (*text != '\0') {
+            cloud.error = "point " + std::to_string(i) + " has more values: " + line;
+            return false;
         }
         cloud.xyz.insert(cloud.xyz.end(), xyz, xyz + 3);
         cloud.rgb.insert(cloud.rgb.end(), rgb, rgb + 3);
@@ -367,14 +375,12 @@ inline bool FileIsWhole(const QString& path, qint64 rawBytes = -1)
         return false;
     // Header lines, then the data lines the header announces.
     size_t header = 0, data = 0;
-    std::istringstream text(bytes);
-    std::string line;
-    bool ply = false;
-    while (std::getline(text, line)) {
+    const bool ply = bytes.compare(0, 4, "ply\n") == 0;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t next = bytes.find('\n', at);
+        const std::vector<std::string> words = detail::Words(bytes.substr(at, next - at));
+        at = next + 1;
         ++header;
-        const std::vector<std::string> words = detail::Words(line);
-        if (header == 1)
-            ply = line == "ply";
         if (words.empty())
             continue;
         if (ply && words[0] == "element" && words.size() > 2)

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace e2e;
 
@@ -21,17 +22,22 @@ protected:
         ASSERT_TRUE(m_out.isValid());
     }
 
-    // Waits until the request is done and every listed file of `folder` is whole.
+    // Waits until the request is done and every listed file of `folder` is whole. A whole file
+    // is final (the writers are done with it), so it is read once.
     bool WaitForFiles(const QString& folder, const QStringList& names, qint64 rawBytes)
     {
+        QSet<QString> whole;
         return QTest::qWaitFor(
             [&] {
                 if (DeviceControl::GetInstance()->IsSaving(0))
                     return false;
                 for (const QString& name : names) {
+                    if (whole.contains(name))
+                        continue;
                     const QString path = QDir(folder).filePath(name);
                     if (!FileIsWhole(path, name.endsWith(QLatin1String(".raw")) ? rawBytes : -1))
                         return false;
+                    whole.insert(name);
                 }
                 return true;
             },

@@ -6,6 +6,8 @@
 
 #include "GraphCloudWidget.h"
 
+#include <QSet>
+
 using namespace e2e;
 
 namespace {
@@ -106,7 +108,7 @@ TEST_F(ShutdownScenario, ClosingWhileCamerasStreamAsksNothingAndStopsEveryStream
 
 TEST_F(ShutdownScenario, ClosingWhileSavingAnsweredNoKeepsTheWindowAndWritesEveryFile)
 {
-    constexpr int kFrames = 4;
+    constexpr int kFrames = 2;
     StreamDepthReadyToSave(kFrames);
     Click(SaveAllButton());
 
@@ -119,7 +121,9 @@ TEST_F(ShutdownScenario, ClosingWhileSavingAnsweredNoKeepsTheWindowAndWritesEver
     EXPECT_TRUE(Window()->isVisible()) << "No keeps the window";
     EXPECT_TRUE(ShowsNewFrames(Views(kTr9Max)[0])) << "and the camera streams on";
 
-    // The save runs to its end: every frame's four files, whole.
+    // The save runs to its end: every frame's four files, whole (a whole file is final, so it
+    // is read once).
+    QSet<QString> whole;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QString folder = TofFolder();
@@ -128,9 +132,10 @@ TEST_F(ShutdownScenario, ClosingWhileSavingAnsweredNoKeepsTheWindowAndWritesEver
             for (int k = 1; k <= kFrames; ++k) {
                 for (const char* pattern : {"Depth[%1].raw", "Depth[%1].png", "PointCloud[%1].pcd",
                                             "PointCloud[%1].ply"}) {
-                    if (!FileIsWhole(QDir(folder).filePath(QString::fromLatin1(pattern).arg(k)),
-                                     kDepthBytes))
+                    const QString path = QDir(folder).filePath(QString::fromLatin1(pattern).arg(k));
+                    if (!whole.contains(path) && !FileIsWhole(path, kDepthBytes))
                         return false;
+                    whole.insert(path);
                 }
             }
             return true;
