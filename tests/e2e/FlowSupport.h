@@ -251,8 +251,9 @@ inline QString SaveFolder(const QString& parent, const QString& suffix)
 inline QString AwaitSaveFolder(const QString& parent, const QString& suffix)
 {
     QString folder;
-    QTest::qWaitFor([&] { return !(folder = SaveFolder(parent, suffix)).isEmpty(); }, 60000);
-    return folder;
+    const bool made =
+        QTest::qWaitFor([&] { return !(folder = SaveFolder(parent, suffix)).isEmpty(); }, 60000);
+    return made ? folder : QString();
 }
 
 // Every file name in `folder`, sorted.
