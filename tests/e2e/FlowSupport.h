@@ -1,0 +1,500 @@
+// Helpers of the end-to-end flow scenarios (saving, language, firmware, lost cameras, closing):
+// the settings column's sections and save panels driven as a user drives them, the picture a
+// view paints, and readers of the frame files the program writes.
+#pragma once
+
+#include "EndToEndSupport.h"
+
+#include "Configuration.h"
+#include "MicroFoldWidget.h"
+#include "SaveSettingWidget.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The default table of the simulated library, in discovery order.
+constexpr int kTr9Max = 263;   // type 7: depth, IR, RGB, RGB-D; network
+constexpr int kTr7Dual = 257;  // type 1: depth, IR, RGB, RGB-D; USB
+constexpr int kTr5X = 261;     // type 5: depth and IR; network
+constexpr int kAi = 268;       // unknown type: every stream, RGB-D with AI detection
+
+class FlowTest : public EndToEndTest {
+protected:
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        initConfiguration(m_config.path());  // what the program writes on its first start
+    }
+
+    // The window on the screen with the default cameras found and listed. The device list
+    // builds its settings column half a second after it starts; a user is never quicker.
+    void StartWithDefaultCameras()
+    {
+        ShowWindow();
+        ASSERT_NE(nullptr, Column());
+        Refresh();
+        ASSERT_EQ(4u, Cards().size());
+    }
+
+    // Clicks the "DeviceList" tab, where the cards and the refresh button are.
+    void OpenDeviceListTab()
+    {
+        auto* tabs = Find<QTabWidget>("tabWidget");
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        Settle();
+    }
+
+    // Makes the card at `index` current from the device list and opens its column.
+    void SelectCard(int index)
+    {
+        OpenDeviceListTab();
+        SelectDevice(index);
+    }
+
+    // The column's section titled `title`, in whatever language the column shows it.
+    MicroFoldWidget* Section(const QString& title)
+    {
+        const QString shown =
+            QCoreApplication::translate("ModuleParamSettingWidget", title.toUtf8().constData());
+        for (QLabel* label : Column()->findChildren<QLabel*>(QStringLiteral("label_title"))) {
+            if (label->text() != shown)
+                continue;
+            for (QWidget* up = label->parentWidget(); up; up = up->parentWidget()) {
+                if (auto* section = qobject_cast<MicroFoldWidget*>(up))
+                    return section;
+            }
+        }
+        ADD_FAILURE() << "no section " << title.toStdString();
+        return nullptr;
+    }
+
+    // Brings `widget` into the column's scrolled view, as a user scrolls to it.
+    void ScrollTo(QWidget* widget)
+    {
+        auto* area = Column()->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+        if (area)
+            area->ensureWidgetVisible(widget, 10, 10);
+        QCoreApplication::processEvents();
+    }
+
+    void Click(QWidget* widget)
+    {
+        ASSERT_NE(nullptr, widget);
+        ScrollTo(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    // Clicks the on/off switch of the section titled `title`; the stream call happens inside.
+    void ClickSwitch(const QString& title)
+    {
+        MicroFoldWidget* section = Section(title);
+        ASSERT_NE(nullptr, section);
+        Click(section->findChild<QPushButton*>(QStringLiteral("pBtn_switch")));
+        Settle();
+    }
+
+    // Unfolds a folded section with its fold button.
+    void Unfold(MicroFoldWidget* section)
+    {
+        ASSERT_NE(nullptr, section);
+        if (!section->isUnfolded())
+            Click(section->findChild<QPushButton*>(QStringLiteral("pBtn_fold")));
+        ASSERT_TRUE(section->isUnfolded());
+    }
+
+    // The save options panel of one save sub-section ("DepthSaveMicroFold", "RGBSaveMicroFold",
+    // "RGBDSaveMicroFold"), its "Save Setting" section unfolded.
+    SaveSettingWidget* SavePanel(const char* sectionName)
+    {
+        auto* sub = Column()->findChild<MicroFoldWidget*>(QString::fromLatin1(sectionName));
+        EXPECT_NE(nullptr, sub);
+        if (!sub)
+            return nullptr;
+        for (QWidget* up = sub->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* outer = qobject_cast<MicroFoldWidget*>(up)) {
+                Unfold(outer);
+                break;
+            }
+        }
+        Unfold(sub);
+        return sub->findChild<SaveSettingWidget*>();
+    }
+
+    // Replaces the text of a line edit by typing, as a user does.
+    void Type(QLineEdit* field, const QString& text)
+    {
+        ASSERT_NE(nullptr, field);
+        ScrollTo(field);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // Opens a combo box's list with a click and picks entry `index` with the keyboard.
+    void Choose(QComboBox* combo, int index)
+    {
+        ASSERT_NE(nullptr, combo);
+        ScrollTo(combo);
+        ASSERT_TRUE(combo->isVisible() && combo->isEnabled());
+        QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+        Settle();
+        ASSERT_EQ(index, combo->currentIndex());
+    }
+
+    // Sets a save panel's frame count and folder through its own field and folder button.
+    void ConfigureSavePanel(SaveSettingWidget* panel, int frames, const QString& folder)
+    {
+        ASSERT_NE(nullptr, panel);
+        Type(panel->findChild<QLineEdit*>(QStringLiteral("line_frame")), QString::number(frames));
+        m_dialogs.answers.push_back({true, folder});
+        Click(panel->findChild<QPushButton*>(QStringLiteral("btn_select")));
+        EXPECT_EQ(folder, panel->findChild<QLineEdit*>(QStringLiteral("line_file_path"))->text());
+    }
+
+    // Ticks every option box the panel shows (depth, IR, point clouds, RGB-D image).
+    void TickEveryOption(SaveSettingWidget* panel)
+    {
+        ASSERT_NE(nullptr, panel);
+        for (QCheckBox* box : panel->findChildren<QCheckBox*>()) {
+            if (box->isVisible() && !box->isChecked())
+                Click(box);
+            EXPECT_TRUE(!box->isVisible() || box->isChecked()) << box->objectName().toStdString();
+        }
+    }
+
+    // The save button of the "Save Setting" section.
+    QPushButton* SaveAllButton()
+    {
+        MicroFoldWidget* section = Section(QStringLiteral("Save Setting"));
+        return section ? section->findChild<QPushButton*>(QStringLiteral("pBtn_saveParam"))
+                       : nullptr;
+    }
+
+    // The area a view paints its 2D picture into.
+    static QWidget* ImageArea(GraphWidgetBase* view)
+    {
+        for (const char* name : {"page_2d", "view_widget"}) {
+            if (auto* area = view->findChild<QWidget*>(QString::fromLatin1(name)))
+                return area;
+        }
+        return view;
+    }
+
+    // The middle of the painted picture, clear of the colour bar, the info line and the click
+    // readout around it.
+    static QImage Picture(GraphWidgetBase* view)
+    {
+        QWidget* area = ImageArea(view);
+        const QRect middle(area->width() / 4, area->height() / 4, area->width() / 2,
+                           area->height() / 2);
+        return area->grab(middle).toImage();
+    }
+
+    // The view paints a new, non-uniform picture within the bound: frames still arrive.
+    static bool ShowsNewFrames(GraphWidgetBase* view, int timeoutMs = 10000)
+    {
+        const QImage before = Picture(view);
+        return QTest::qWaitFor(
+            [&] {
+                const QImage now = Picture(view);
+                return now != before && !IsUniform(now);
+            },
+            timeoutMs);
+    }
+
+    std::vector<QString> MessagesOfKind(DialogRequest::Kind kind) const
+    {
+        std::vector<QString> texts;
+        for (const DialogRequest& request : m_dialogs.requests) {
+            if (request.kind == kind)
+                texts.push_back(request.text);
+        }
+        return texts;
+    }
+};
+
+// ---- Frame files -------------------------------------------------------------------------------
+
+// The one folder under `parent` whose name ends with `suffix` (e.g. "_SIMTR9M0001_tof").
+inline QString SaveFolder(const QString& parent, const QString& suffix)
+{
+    const QStringList found =
+        QDir(parent).entryList({QStringLiteral("*") + suffix}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return found.size() == 1 ? QDir(parent).filePath(found.front()) : QString();
+}
+
+// The save folder once the writers have made it (they make it with its first file).
+inline QString AwaitSaveFolder(const QString& parent, const QString& suffix)
+{
+    QString folder;
+    const bool made =
+        QTest::qWaitFor([&] { return !(folder = SaveFolder(parent, suffix)).isEmpty(); }, 60000);
+    return made ? folder : QString();
+}
+
+// Every file name in `folder`, sorted.
+inline QStringList FileNames(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    names.sort();
+    return names;
+}
+
+inline std::vector<uint16_t> ReadRaw(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                           (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    return bytes.size() % 2 == 0 ? samples : std::vector<uint16_t>();
+}
+
+// A point cloud read back from an ASCII PCD or PLY file; `error` says why not when it failed.
+struct CloudFile {
+    int width = 0;
+    int height = 0;
+    std::vector<float> xyz;    // 3 per point
+    std::vector<uint8_t> rgb;  // 3 per point
+    std::string error;
+    size_t Points() const { return xyz.size() / 3; }
+};
+
+namespace detail {
+
+inline std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (in >> word)
+        words.push_back(word);
+    return words;
+}
+
+// Reads `count` data lines of one number per field; the colour is a packed "rgb" field (PCD)
+// or three "red", "green", "blue" fields (PLY).
+inline bool ReadPoints(std::istream& in, size_t count, const std::vector<std::string>& fields,
+                       const std::vector<std::string>& types, CloudFile& cloud)
+{
+    cloud.xyz.reserve(count * 3);
+    cloud.rgb.reserve(count * 3);
+    std::string line;
+    for (size_t i = 0; i < count; ++i) {
+        if (!std::getline(in, line)) {
+            cloud.error = "only " + std::to_string(i) + " of " + std::to_string(count) + " points";
+            return false;
+        }
+        float xyz[3] = {};
+        uint8_t rgb[3] = {};
+        const char* text = line.c_str();
+        for (size_t f = 0; f < fields.size(); ++f) {
+            char* end = nullptr;
+            const std::string& name = fields[f];
+            if (name == "rgb" && types[f] != "F") {
+                const uint32_t packed = static_cast<uint32_t>(std::strtoul(text, &end, 10));
+                rgb[0] = static_cast<uint8_t>(packed >> 16);
+                rgb[1] = static_cast<uint8_t>(packed >> 8);
+                rgb[2] = static_cast<uint8_t>(packed);
+            } else {
+                const float value = std::strtof(text, &end);
+                if (name == "x" || name == "y" || name == "z") {
+                    xyz[name[0] - 'x'] = value;
+                } else if (name == "rgb") {
+                    uint32_t packed = 0;
+                    std::memcpy(&packed, &value, sizeof packed);
+                    rgb[0] = static_cast<uint8_t>(packed >> 16);
+                    rgb[1] = static_cast<uint8_t>(packed >> 8);
+                    rgb[2] = static_cast<uint8_t>(packed);
+                } else if (name == "red" || name == "green" || name == "blue") {
+                    rgb[name == "red" ? 0 : name == "green" ? 1 : 2] = static_cast<uint8_t>(value);
+                }
+            }
+            if (end == text) {
+                cloud.error = "point " + std::to_string(i) + ": " + line;
+                return false;
+            }
+            text = end;
+        }
+        while (*text == ' ' || *text == '\r')
+            ++text;
+        if (*text != '\0') {
+            cloud.error = "point " + std::to_string(i) + " has more values: " + line;
+            return false;
+        }
+        cloud.xyz.insert(cloud.xyz.end(), xyz, xyz + 3);
+        cloud.rgb.insert(cloud.rgb.end(), rgb, rgb + 3);
+    }
+    return true;
+}
+
+}  // namespace detail
+
+// True once a writer has finished the file: a RAW file of `rawBytes` bytes, a PNG that ends in
+// its IEND chunk, an ASCII PCD or PLY file that holds every line its header announces. A file
+// still being written is never whole; files are not locked, so this is how a test waits for them.
+inline bool FileIsWhole(const QString& path, qint64 rawBytes = -1)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    const QString suffix = info.suffix();
+    if (suffix == QLatin1String("raw"))
+        return rawBytes < 0 ? info.size() > 0 : info.size() == rawBytes;
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (suffix == QLatin1String("png")) {
+        static const char kEnd[] = "\x00\x00\x00\x00IEND\xae\x42\x60\x82";
+        return bytes.size() > 12 && bytes.compare(bytes.size() - 12, 12, kEnd, 12) == 0;
+    }
+    if (bytes.empty() || bytes.back() != '\n')
+        return false;
+    // Header lines, then the data lines the header announces.
+    size_t header = 0, data = 0;
+    const bool ply = bytes.compare(0, 4, "ply\n") == 0;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t next = bytes.find('\n', at);
+        const std::vector<std::string> words = detail::Words(bytes.substr(at, next - at));
+        at = next + 1;
+        ++header;
+        if (words.empty())
+            continue;
+        if (ply && words[0] == "element" && words.size() > 2)
+            data += static_cast<size_t>(std::atoll(words[2].c_str()));
+        if (!ply && words[0] == "POINTS" && words.size() > 1)
+            data = static_cast<size_t>(std::atoll(words[1].c_str()));
+        if ((ply && words[0] == "end_header") || (!ply && words[0] == "DATA"))
+            break;
+    }
+    const auto lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    return data > 0 && lines == header + data;
+}
+
+// An ASCII PCD file: its header (WIDTH, HEIGHT, POINTS, FIELDS x y z rgb, DATA ascii) and every
+// point.
+inline CloudFile ReadPcd(const QString& path)
+{
+    CloudFile cloud;
+    std::ifstream in(path.toStdString());
+    std::vector<std::string> fields, types;
+    size_t points = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> words = detail::Words(line);
+        if (words.empty() || words[0][0] == '#')
+            continue;
+        const std::vector<std::string> rest(words.begin() + 1, words.end());
+        if (words[0] == "FIELDS")
+            fields = rest;
+        else if (words[0] == "TYPE")
+            types = rest;
+        else if (words[0] == "WIDTH" && !rest.empty())
+            cloud.width = std::atoi(rest[0].c_str());
+        else if (words[0] == "HEIGHT" && !rest.empty())
+            cloud.height = std::atoi(rest[0].c_str());
+        else if (words[0] == "POINTS" && !rest.empty())
+            points = static_cast<size_t>(std::atoll(rest[0].c_str()));
+        else if (words[0] == "DATA") {
+            if (rest.empty() || rest[0] != "ascii") {
+                cloud.error = "not ASCII: " + line;
+                return cloud;
+            }
+            if (fields != std::vector<std::string>{"x", "y", "z", "rgb"} ||
+                types.size() != fields.size()) {
+                cloud.error = "unexpected fields";
+                return cloud;
+            }
+            detail::ReadPoints(in, points, fields, types, cloud);
+            return cloud;
+        }
+    }
+    cloud.error = "no DATA line";
+    return cloud;
+}
+
+// An ASCII PLY file as PCL writes a cloud: the vertex element (x, y, z, red, green, blue) with
+// every vertex, then an empty face element and one camera whose viewport is the organised size.
+inline CloudFile ReadPly(const QString& path)
+{
+    CloudFile cloud;
+    std::ifstream in(path.toStdString());
+    std::string line;
+    if (!std::getline(in, line) || line != "ply") {
+        cloud.error = "no ply magic";
+        return cloud;
+    }
+    struct Element {
+        std::string name;
+        size_t count = 0;
+        std::vector<std::string> fields, types;
+    };
+    std::vector<Element> elements;
+    bool ascii = false;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> words = detail::Words(line);
+        if (words.empty())
+            continue;
+        if (words[0] == "format") {
+            ascii = words.size() > 1 && words[1] == "ascii";
+        } else if (words[0] == "element" && words.size() > 2) {
+            elements.push_back(
+                {words[1], static_cast<size_t>(std::atoll(words[2].c_str())), {}, {}});
+        } else if (words[0] == "property" && !elements.empty() && words.size() > 2) {
+            elements.back().fields.push_back(words.back());
+            elements.back().types.push_back(words[1]);
+        } else if (words[0] == "end_header") {
+            break;
+        }
+    }
+    if (!ascii || elements.empty() || elements[0].name != "vertex") {
+        cloud.error = "not an ASCII PLY cloud";
+        return cloud;
+    }
+    if (!detail::ReadPoints(in, elements[0].count, elements[0].fields, elements[0].types, cloud))
+        return cloud;
+    for (size_t e = 1; e < elements.size(); ++e) {
+        for (size_t i = 0; i < elements[e].count; ++i) {
+            if (!std::getline(in, line)) {
+                cloud.error = "missing " + elements[e].name;
+                return cloud;
+            }
+            if (elements[e].name != "camera")
+                continue;
+            const std::vector<std::string> values = detail::Words(line);
+            for (size_t f = 0; f < elements[e].fields.size() && f < values.size(); ++f) {
+                if (elements[e].fields[f] == "viewportx")
+                    cloud.width = std::atoi(values[f].c_str());
+                else if (elements[e].fields[f] == "viewporty")
+                    cloud.height = std::atoi(values[f].c_str());
+            }
+        }
+    }
+    return cloud;
+}
+
+}  // namespace e2e
