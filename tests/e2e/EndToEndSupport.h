@@ -69,9 +69,12 @@ protected:
         OpenParameterTab();
     }
 
-    // Clicks the "ParamSetting" tab, which fills the column for the current device.
+    // Clicks the "ParamSetting" tab, which fills the column for the current device. The window
+    // builds the column a moment after it starts; a click before that fills nothing, so the user
+    // here waits for it as a person would.
     void OpenParameterTab()
     {
+        ASSERT_NE(nullptr, Column());
         auto* tabs = Find<QTabWidget>("tabWidget");
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
         Settle();
