@@ -154,6 +154,11 @@ protected:
         QPushButton* toggle = SectionSwitch(title);
         ASSERT_NE(nullptr, toggle);
         ClickInColumn(toggle);
+        // The column refills itself from the device once the switch's procedure has ended, on a
+        // 20 ms timer, folding the sections as the device's stored states say: unfolding one
+        // must come after that.
+        QTest::qWait(100);
+        Settle();
     }
 
     void SwitchOff(const QString& title) { ClickInColumn(SectionSwitch(title)); }
