@@ -340,6 +340,21 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     Unfold("RGB Camera");
     ShotWindow("08_window_depth_ir_rgb");
 
+    // The same window in each language: the column with its depth and RGB panels, the depth
+    // view with its information line.
+    Click(depth, "btn_info");
+    for (int language : {1, 2, 0}) {
+        ChooseLanguage(language);
+        const QString suffix = QString::fromLatin1(kLanguageSuffix[language]);
+        ShotWindow(QStringLiteral("15_window_") + suffix);
+        ShotColumn(QStringLiteral("16_column_type7_") + suffix);
+        Shot(depth, QStringLiteral("17_view_depth_") + suffix);
+        Find<QTabWidget>("tabWidget")->setCurrentIndex(0);
+        Shot(Find<QWidget>("tabWidget"), QStringLiteral("18_device_list_") + suffix);
+        OpenParameterTab();
+    }
+    Click(depth, "btn_info");
+
     // RGB-D of the same camera replaces its depth, IR and RGB views.
     SwitchOn("RGBD Fusion");
     GraphWidgetBase* rgbd = AwaitView<GraphRGBDWidget>(kTr9Max);
@@ -356,19 +371,6 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     Shot(rgbd, "11_view_rgbd_3d");
     Unfold("RGBD Fusion");
     ShotWindow("12_window_rgbd");
-
-    // The same window in each language, with the TR9MAX's column, and its views alone.
-    Select(kTr9Max);
-    for (int language : {1, 2, 0}) {
-        ChooseLanguage(language);
-        const QString suffix = QString::fromLatin1(kLanguageSuffix[language]);
-        ShotWindow(QStringLiteral("15_window_") + suffix);
-        ShotColumn(QStringLiteral("16_column_type7_rgbd_") + suffix);
-        Shot(ViewOf<GraphRGBDWidget>(kTr9Max), QStringLiteral("17_view_rgbd_") + suffix);
-        Find<QTabWidget>("tabWidget")->setCurrentIndex(0);
-        Shot(Find<QWidget>("tabWidget"), QStringLiteral("18_device_list_") + suffix);
-        OpenParameterTab();
-    }
 }
 
 // The AI camera: RGB-D with detection boxes. The column shows its "RGBDAI Fusion" section only
