@@ -343,8 +343,14 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     // The same window in each language: the column with its depth and RGB panels, the depth
     // view with its information line.
     Click(depth, "btn_info");
+    auto* fps = depth->findChild<QLabel*>(QStringLiteral("label_fps_content"));
+    ASSERT_NE(nullptr, fps);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fps->text().isEmpty(); }, 5000))
+        << "the information line shows its first figures after a second";
     for (int language : {1, 2, 0}) {
         ChooseLanguage(language);
+        // The new language empties the figures until the line's next tick.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fps->text().isEmpty(); }, 5000));
         const QString suffix = QString::fromLatin1(kLanguageSuffix[language]);
         ShotWindow(QStringLiteral("15_window_") + suffix);
         ShotColumn(QStringLiteral("16_column_type7_") + suffix);
