@@ -7,6 +7,10 @@
 #                       pipeline) and a Release build in build/release-unit (the unit tests, so
 #                       that nothing passes only at one optimisation level), each with warnings as
 #                       errors, then run them with ctest
+#   ./setup.sh screenshots [DIR]
+#                       Release build in build/shots (the end-to-end test binary only), then a
+#                       fixed tour of the viewer under Xvfb that writes PNG pictures of its main
+#                       states into DIR (default: $TAVIROLUMENA_SHOTS_DIR, else ./screenshots)
 #
 # Works as root without a prompt, and through sudo otherwise. Re-running it is cheap: installed
 # packages are skipped and the builds are incremental (through ccache when it is installed).
@@ -77,8 +81,25 @@ run_tests() {
   (cd build/release-unit && ctest --output-on-failure --parallel "$(njobs)" -L unit)
 }
 
+run_screenshots() {   # [dir]
+  local dir=${1:-${TAVIROLUMENA_SHOTS_DIR:-screenshots}}
+  mkdir -p "$dir"
+  dir=$(readlink -f "$dir")
+  cmake -S . -B build/shots -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIROLUMENA_BUILD_BENCH=OFF \
+    >/dev/null
+  cmake --build build/shots --parallel "$(njobs)" --target test_e2e
+  # Old pictures would pass for new ones: the folder holds this run's only.
+  find "$dir" -maxdepth 1 -name '*.png' -delete
+  # A real X server with Mesa's software OpenGL, at the size the viewer is shown maximized on.
+  TAVIROLUMENA_SHOTS_DIR="$dir" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
+    xvfb-run -a -s "-screen 0 1920x1080x24" \
+    build/shots/tests/test_e2e --gtest_filter='ScreenshotTour.*'
+  echo "Screenshots: $(find "$dir" -maxdepth 1 -name '*.png' | wc -l) pictures in $dir"
+}
+
 case "${1:-}" in
   viewer) install_missing; run_viewer ;;
   test) install_missing; run_tests ;;
-  *) echo "usage: $0 viewer|test" >&2; exit 2 ;;
+  screenshots) install_missing; run_screenshots "${2:-}" ;;
+  *) echo "usage: $0 viewer|test|screenshots [DIR]" >&2; exit 2 ;;
 esac

@@ -378,7 +378,7 @@
         </message>
         <message>
             <source>FPS:</source>
-            <translation>フレームレート:</translation>
+            <translation>FPS:</translation>
         </message>
         <message>
             <source>TimeStamp:</source>
@@ -460,7 +460,7 @@
         </message>
         <message>
             <source>FPS:</source>
-            <translation>フレームレート:</translation>
+            <translation>FPS:</translation>
         </message>
         <message>
             <source>save picture</source>
@@ -510,7 +510,7 @@
         </message>
         <message>
             <source>FPS:</source>
-            <translation>フレームレート:</translation>
+            <translation>FPS:</translation>
         </message>
         <message>
             <source>display depth chart</source>
@@ -568,7 +568,7 @@
         </message>
         <message>
             <source>FPS:</source>
-            <translation>フレームレート:</translation>
+            <translation>FPS:</translation>
         </message>
         <message>
             <source>save picture</source>

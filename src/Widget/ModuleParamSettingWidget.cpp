@@ -12,6 +12,7 @@
 #include "SaveSettingWidget.h"
 #include "TriggerControlWidget.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -33,6 +34,42 @@ constexpr int kFilterFrameBase = 125;  // filter panel without its per-filter fr
 // The fixed width a widget was drawn with, kept while the column narrows it.
 const char* const kDrawnWidth = "drawnWidth";
 
+// Where `child` starts in the layout tree under `layout` (-1 when it is not there): the left margin
+// of its row plus what stands before it, with the row's spacing between widgets (a box layout
+// puts none next to a spacer). Read from the layouts, not from the child's geometry, which is
+// stale while its section is folded (a hidden widget is not laid out), so that a section
+// unfolded later still fits its panels into its width.
+int ChildAreaLeft(QLayout* layout, QWidget* child)
+{
+    if (!layout)
+        return -1;
+    const int index = layout->indexOf(child);
+    if (index < 0) {
+        for (int i = 0; i < layout->count(); ++i) {
+            const int left = ChildAreaLeft(layout->itemAt(i)->layout(), child);
+            if (left >= 0)
+                return left + layout->contentsMargins().left();
+        }
+        return -1;
+    }
+    int left = layout->contentsMargins().left();
+    auto* row = qobject_cast<QBoxLayout*>(layout);
+    if (!row || row->direction() != QBoxLayout::LeftToRight)
+        return left;
+    bool widgetBefore = false;
+    for (int i = 0; i < index; ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->spacerItem()) {
+            left += item->sizeHint().width();
+            widgetBefore = false;
+        } else if (!(item->widget() && item->widget()->isHidden())) {
+            left += item->sizeHint().width() + (widgetBefore ? qMax(0, row->spacing()) : 0);
+            widgetBefore = true;
+        }
+    }
+    return left + (widgetBefore ? qMax(0, row->spacing()) : 0);
+}
+
 // Gives a fixed-width widget at most `width` (or its drawn width back when `narrow` is false) and,
 // for a section, fits the panels and nested sections of its child area to what is left of it.
 void FitWidth(QWidget* widget, int width, bool narrow)
@@ -50,8 +87,8 @@ void FitWidth(QWidget* widget, int width, bool narrow)
     auto* child = section->findChild<QWidget*>(QStringLiteral("widget_child"));
     if (!child || !child->layout())
         return;
-    section->layout()->activate();
-    const int inside = section->width() - child->x() - child->layout()->contentsMargins().right();
+    const int inside = section->width() - qMax(0, ChildAreaLeft(section->layout(), child)) -
+                       child->layout()->contentsMargins().right();
     for (QWidget* inner : child->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         FitWidth(inner, inside, narrow);
 }

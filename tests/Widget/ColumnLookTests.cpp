@@ -187,6 +187,27 @@ void ExpectReadable(QWidget* column, QWidget* contents, const std::string& phase
     }
 }
 
+// The panels and nested sections in the child area of every unfolded section fit its width, also
+// in a section that was folded while the column narrowed to the left column's width.
+void ExpectPanelsInsideSections(QWidget* column, QWidget* contents, const std::string& phase)
+{
+    QApplication::processEvents();
+    for (MicroFoldWidget* section : column->findChildren<MicroFoldWidget*>()) {
+        if (!ShownUpTo(section, contents) || !section->isUnfolded())
+            continue;
+        auto* child = section->findChild<QWidget*>(QStringLiteral("widget_child"));
+        ASSERT_NE(nullptr, child);
+        for (QWidget* inner :
+             child->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (inner->isHidden())
+                continue;
+            EXPECT_LE(inner->geometry().right(), child->rect().right())
+                << phase << ": " << inner->objectName().toStdString() << " sticks out of "
+                << section->findChild<QLabel*>(QStringLiteral("label_title"))->text().toStdString();
+        }
+    }
+}
+
 // Every shown switch can be brought into the scroll area's view.
 void ExpectSwitchesReachable(ModuleParamSettingWidget& column, const std::string& phase)
 {
@@ -265,6 +286,7 @@ TEST_P(ColumnLookTest, CaptionsFitAndSwitchesAreReachable)
         }
         column->slot_change_save_fold_visible(param);
         ExpectReadable(column, contents, lang + " depth");
+        ExpectPanelsInsideSections(column, contents, lang + " depth");
         ExpectSwitchesReachable(*column, lang + " depth");
         Shoot(contents, &bar, param, lang + "_depth");
 
@@ -276,11 +298,13 @@ TEST_P(ColumnLookTest, CaptionsFitAndSwitchesAreReachable)
             if (type == 0)
                 Click(SectionTitled(column, "RGBDAI Fusion"), "pBtn_fold");
             ExpectReadable(column, contents, lang + " rgb");
+            ExpectPanelsInsideSections(column, contents, lang + " rgb");
             ExpectSwitchesReachable(*column, lang + " rgb");
             Shoot(contents, &bar, param, lang + "_rgb");
             Click(SectionTitled(column, "RGBD Fusion"), "pBtn_switch");
             Click(SectionTitled(column, "RGBD Fusion"), "pBtn_fold");
             ExpectReadable(column, contents, lang + " rgbd");
+            ExpectPanelsInsideSections(column, contents, lang + " rgbd");
             ExpectSwitchesReachable(*column, lang + " rgbd");
             Shoot(contents, &bar, param, lang + "_rgbd");
         }
