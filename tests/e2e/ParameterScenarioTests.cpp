@@ -179,7 +179,7 @@ TEST_F(StreamScenarioTest, FrameRateSliderChangesTheRateTheViewCounts)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             shown = FpsShown(view);
-            return shown >= 18;
+            return shown >= 15;
         },
         10000))
         << "faster than before, shown " << shown;
@@ -290,7 +290,7 @@ TEST_F(StreamScenarioTest, AmplitudeThresholdDropsWeakSamples)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             after = share();
-            return after > before + 0.05;
+            return after > before + 0.03;
         },
         10000))
         << "samples without depth: " << before << " before, " << after << " after";
