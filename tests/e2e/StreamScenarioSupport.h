@@ -194,8 +194,7 @@ protected:
         QPushButton* toggle = SectionSwitch(title);
         ASSERT_NE(nullptr, toggle);
         ASSERT_TRUE(toggle->isEnabled()) << title.toStdString();
-        if (auto* scroll = Column()->findChild<QScrollArea*>(QStringLiteral("scrollArea")))
-            scroll->ensureWidgetVisible(toggle);
+        ScrollTo(toggle);
         QTest::mouseClick(toggle, Qt::LeftButton);
         Settle();
         ASSERT_TRUE(AwaitColumnRefilled());
@@ -244,8 +243,7 @@ protected:
         QWidget* bar = section->findChild<QWidget*>(QStringLiteral("widget_title"));
         auto* fold = bar ? bar->findChild<QPushButton*>(QStringLiteral("pBtn_fold")) : nullptr;
         ASSERT_NE(nullptr, fold);
-        if (auto* scroll = Column()->findChild<QScrollArea*>(QStringLiteral("scrollArea")))
-            scroll->ensureWidgetVisible(fold);
+        ScrollTo(fold);
         QTest::mouseClick(fold, Qt::LeftButton);
         Settle();
         EXPECT_TRUE(section->isUnfolded()) << title.toStdString();
