@@ -142,9 +142,11 @@ ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
 
 bool DeviceControl::IsSaving(uint32_t nDeviceId)
 {
-    // Queued, overflow and running writes all count: every file is still to be written.
-    if (m_threadPool && m_threadPool->Pending() > 0)
-        return true;
+    // The requests are looked at before the writer pool: a frame queues a request's last files and
+    // ends the request in one step under the save mutex, so a request seen ended has its files in
+    // the pool already. The other order could miss both, a pool looked at just before the files
+    // were queued and the request then gone, and let the window close over files still to write.
+    bool requestPending = false;
 
     // A request of a device that no longer streams what it asks for (stopped, changed, closed or
     // lost) can never advance: it ends here. The library is asked outside the save mutex.
@@ -157,22 +159,27 @@ bool DeviceControl::IsSaving(uint32_t nDeviceId)
     std::map<uint32_t, bool> live;
     for (uint32_t id : pending)
         live[id] = HasDeviceParam(id) && GetCurrentStreamType(id) != STREAM_NONE;
-
-    std::lock_guard<std::mutex> lock(m_saveMutex);
-    for (auto it = m_mapSaveInfo.begin(); it != m_mapSaveInfo.end();) {
-        StreamType type = STREAM_NONE;
-        auto state = live.find(it->first);
-        const bool streaming =
-            (state == live.end() || state->second) && GetRecordedStreamType(it->first, type);
-        FrameSaveStep::DropUndeliverable(it->second, streaming, type);
-        if (FrameSaveStep::IsDone(it->second))
-            it = m_mapSaveInfo.erase(it);
-        else
-            ++it;
+    {
+        std::lock_guard<std::mutex> lock(m_saveMutex);
+        for (auto it = m_mapSaveInfo.begin(); it != m_mapSaveInfo.end();) {
+            StreamType type = STREAM_NONE;
+            auto state = live.find(it->first);
+            const bool streaming =
+                (state == live.end() || state->second) && GetRecordedStreamType(it->first, type);
+            FrameSaveStep::DropUndeliverable(it->second, streaming, type);
+            if (FrameSaveStep::IsDone(it->second))
+                it = m_mapSaveInfo.erase(it);
+            else
+                ++it;
+        }
+        requestPending =
+            nDeviceId == 0 ? !m_mapSaveInfo.empty() : m_mapSaveInfo.count(nDeviceId) != 0;
     }
-    if (nDeviceId == 0)
-        return !m_mapSaveInfo.empty();
-    return m_mapSaveInfo.count(nDeviceId) != 0;
+
+    // Queued, overflow and running writes all count: every file is still to be written.
+    if (m_threadPool && m_threadPool->Pending() > 0)
+        return true;
+    return requestPending;
 }
 
 void DeviceControl::StopThreadPool()

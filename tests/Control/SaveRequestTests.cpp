@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Configuration.h"
@@ -553,4 +554,25 @@ TEST_F(SaveRequestTest, ShutdownWhileStreamingAndSaving)
     DeviceControl::ResetForTests();
     m_control = DeviceControl::GetInstance();
     EXPECT_FALSE(m_control->IsSaving(0));
+}
+
+// The exit question asks whether a save runs while a frame may be ending the request on the
+// acquisition thread. The answer never turns to "no" before the request's files are written.
+TEST_F(SaveRequestTest, SavingLastsUntilTheEndingFramesFilesAreWritten)
+{
+    Watch(OBSERVER_DEPTH_IMAGE);
+    Stream(STREAM_DEPTH);
+    for (int round = 1; round <= 20; ++round) {
+        QTemporaryDir out;
+        ASSERT_TRUE(out.isValid());
+        Configure(1, With(true, false, false, false, false), out.path());
+        ASSERT_EQ(m_control->StartSaveFrames(kDevice, SAVE_MASK_DEPTH_IMAGE), EC_SUCCESS);
+        std::thread acquisition([&] { Process(STREAM_DEPTH, round); });
+        ASSERT_TRUE(Eventually([&] { return !m_control->IsSaving(kDevice); }));
+        const std::set<std::string> written = Files(out.path());
+        acquisition.join();
+        EXPECT_EQ(written, (std::set<std::string>{"tof/Depth[1].png", "tof/Depth[1].raw"}))
+            << "round " << round;
+        ASSERT_TRUE(Finished());
+    }
 }
