@@ -60,6 +60,8 @@
 // 30 when the cameras' own threads wait for a CPU) before reading the others.
 #include <benchmark/benchmark.h>
 
+#include "BenchQtMessages.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
@@ -907,12 +909,6 @@ BENCHMARK(BM_MainWindowFourCamerasAllViews)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-void DropDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg)
-        std::cerr << message.toStdString() << "\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -932,7 +928,7 @@ int main(int argc, char** argv)
     SetApplicationVersion();
     SetLocaleCodecUtf8();
     QApplication::setFont(ApplicationFont());
-    qInstallMessageHandler(DropDebug);
+    qInstallMessageHandler(DropQtDebugMessages);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

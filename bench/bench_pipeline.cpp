@@ -25,6 +25,8 @@
 // whole process's.
 #include <benchmark/benchmark.h>
 
+#include "BenchQtMessages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -683,18 +685,12 @@ void BM_StreamingCameras(benchmark::State& state)
 }
 BENCHMARK(BM_StreamingCameras)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-void DropDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type != QtDebugMsg)
-        fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler(DropDebug);  // the per-frame timing lines
+    qInstallMessageHandler(DropQtDebugMessages);  // the per-frame timing lines
     // Every OpenCV routine runs on its caller's thread, so thread CPU times are whole costs.
     cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);

@@ -19,6 +19,8 @@
 // Needs a display for the GL parts: xvfb-run -a ./bench_views (QT_QPA_PLATFORM=xcb).
 #include <benchmark/benchmark.h>
 
+#include "BenchQtMessages.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QPushButton>
@@ -587,18 +589,12 @@ BENCHMARK(BM_FourCamerasIntoAllViews)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-void DropDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg)
-        std::cerr << message.toStdString() << "\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    qInstallMessageHandler(DropDebug);
+    qInstallMessageHandler(DropQtDebugMessages);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -9,12 +9,15 @@
 #include "ApplyStyleSheet.h"
 #include "GraphType.h"
 #include "GraphWidgetBase.h"
+#include "MicroFoldWidget.h"
 #include "ModuleParamSettingWidget.h"
 
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QScrollArea>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -80,17 +83,87 @@ protected:
         Settle();
     }
 
-    // The on/off switch of the column's section titled `title` ("Depth Camera", "RGB Camera"...).
+    // The column's section titled `title` ("Depth Camera", "Filter"...), in whatever language the
+    // column shows it, or failing that the section of that object name ("DepthFold": the titles of
+    // the parameter sections repeat).
+    MicroFoldWidget* Section(const QString& title)
+    {
+        const QString shown =
+            QCoreApplication::translate("ModuleParamSettingWidget", title.toUtf8().constData());
+        for (QLabel* label : Column()->findChildren<QLabel*>(QStringLiteral("label_title"))) {
+            if (label->text() != shown && label->text() != title)
+                continue;
+            for (QWidget* up = label->parentWidget(); up; up = up->parentWidget()) {
+                if (auto* section = qobject_cast<MicroFoldWidget*>(up))
+                    return section;
+            }
+        }
+        auto* named = Column()->findChild<MicroFoldWidget*>(title);
+        EXPECT_NE(nullptr, named) << "no section " << title.toStdString();
+        return named;
+    }
+
+    // The on/off switch in the title bar of the section titled `title`.
     QPushButton* SectionSwitch(const QString& title)
     {
-        for (QLabel* label : Column()->findChildren<QLabel*>(QStringLiteral("label_title"))) {
-            if (label->text() == title)
-                return label->parentWidget()->findChild<QPushButton*>(
-                    QStringLiteral("pBtn_switch"));
-        }
-        ADD_FAILURE() << "no section " << title.toStdString();
-        return nullptr;
+        MicroFoldWidget* section = Section(title);
+        return section ? section->findChild<QPushButton*>(QStringLiteral("pBtn_switch")) : nullptr;
     }
+
+    // Brings `widget` into the column's scrolled view, as a user scrolls to it.
+    void ScrollTo(QWidget* widget)
+    {
+        if (auto* area = Column()->findChild<QScrollArea*>(QStringLiteral("scrollArea")))
+            area->ensureWidgetVisible(widget, 10, 10);
+        Settle();
+    }
+
+    // Scrolls to the section's switch and clicks it; the stream call happens inside. Returns once
+    // the column has refilled itself from the device.
+    void ClickSwitch(const QString& title)
+    {
+        QPushButton* toggle = SectionSwitch(title);
+        ASSERT_NE(nullptr, toggle);
+        ASSERT_TRUE(toggle->isEnabled()) << title.toStdString();
+        ScrollTo(toggle);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(AwaitColumnRefilled());
+    }
+
+    // The column refills itself from the device once a stream switch has run; a refill that
+    // arrives during the switch waits on the column's own timer. Waits until none is pending.
+    bool AwaitColumnRefilled()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (QTimer* timer :
+                     Column()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+                    if (timer->isActive())
+                        return false;
+                }
+                return true;
+            },
+            5000);
+    }
+
+    // Opens a folded section with the fold button of its title bar, as a user reaches a panel
+    // inside it.
+    void Unfold(MicroFoldWidget* section)
+    {
+        ASSERT_NE(nullptr, section);
+        if (section->isUnfolded())
+            return;
+        QWidget* bar = section->findChild<QWidget*>(QStringLiteral("widget_title"));
+        auto* fold = bar ? bar->findChild<QPushButton*>(QStringLiteral("pBtn_fold")) : nullptr;
+        ASSERT_NE(nullptr, fold);
+        ScrollTo(fold);
+        QTest::mouseClick(fold, Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(section->isUnfolded()) << section->objectName().toStdString();
+    }
+
+    void Unfold(const QString& title) { Unfold(Section(title)); }
 
     // The open views of a device (every device for -1), in the order the grid shows them.
     std::vector<GraphWidgetBase*> Views(int deviceId = -1)

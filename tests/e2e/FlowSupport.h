@@ -66,55 +66,11 @@ protected:
         SelectDevice(index);
     }
 
-    // The column's section titled `title`, in whatever language the column shows it.
-    MicroFoldWidget* Section(const QString& title)
-    {
-        const QString shown =
-            QCoreApplication::translate("ModuleParamSettingWidget", title.toUtf8().constData());
-        for (QLabel* label : Column()->findChildren<QLabel*>(QStringLiteral("label_title"))) {
-            if (label->text() != shown)
-                continue;
-            for (QWidget* up = label->parentWidget(); up; up = up->parentWidget()) {
-                if (auto* section = qobject_cast<MicroFoldWidget*>(up))
-                    return section;
-            }
-        }
-        ADD_FAILURE() << "no section " << title.toStdString();
-        return nullptr;
-    }
-
-    // Brings `widget` into the column's scrolled view, as a user scrolls to it.
-    void ScrollTo(QWidget* widget)
-    {
-        auto* area = Column()->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
-        if (area)
-            area->ensureWidgetVisible(widget, 10, 10);
-        QCoreApplication::processEvents();
-    }
-
     void Click(QWidget* widget)
     {
         ASSERT_NE(nullptr, widget);
         ScrollTo(widget);
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    }
-
-    // Clicks the on/off switch of the section titled `title`; the stream call happens inside.
-    void ClickSwitch(const QString& title)
-    {
-        MicroFoldWidget* section = Section(title);
-        ASSERT_NE(nullptr, section);
-        Click(section->findChild<QPushButton*>(QStringLiteral("pBtn_switch")));
-        Settle();
-    }
-
-    // Unfolds a folded section with its fold button.
-    void Unfold(MicroFoldWidget* section)
-    {
-        ASSERT_NE(nullptr, section);
-        if (!section->isUnfolded())
-            Click(section->findChild<QPushButton*>(QStringLiteral("pBtn_fold")));
-        ASSERT_TRUE(section->isUnfolded());
     }
 
     // The save options panel of one save sub-section ("DepthSaveMicroFold", "RGBSaveMicroFold",
@@ -180,8 +136,12 @@ protected:
     {
         ASSERT_NE(nullptr, panel);
         for (QCheckBox* box : panel->findChildren<QCheckBox*>()) {
-            if (box->isVisible() && !box->isChecked())
-                Click(box);
+            if (box->isVisible() && !box->isChecked()) {
+                // On the box itself: a check box wider than its text takes no click beside it.
+                ScrollTo(box);
+                QTest::mouseClick(box, Qt::LeftButton, {},
+                                  QPoint(box->contentsRect().left() + 7, box->height() / 2));
+            }
             EXPECT_TRUE(!box->isVisible() || box->isChecked()) << box->objectName().toStdString();
         }
     }

@@ -127,52 +127,13 @@ protected:
         Settle();
     }
 
-    // The title bar of the column's section titled `title`.
-    QWidget* SectionBar(const QString& title)
-    {
-        for (QLabel* label : Column()->findChildren<QLabel*>(QStringLiteral("label_title"))) {
-            if (label->text() == title && label->isVisibleTo(Column()))
-                return label->parentWidget();
-        }
-        ADD_FAILURE() << "no section " << title.toStdString();
-        return nullptr;
-    }
-
     // Scrolls the column to `button`, as a user would, and clicks it.
     void ClickInColumn(QPushButton* button)
     {
         ASSERT_NE(nullptr, button);
-        if (auto* scroll = Column()->findChild<QScrollArea*>(QStringLiteral("scrollArea")))
-            scroll->ensureWidgetVisible(button);
+        ScrollTo(button);
         QTest::mouseClick(button, Qt::LeftButton);
         Settle();
-    }
-
-    // Switches the section's stream on; the views it announces are then awaited by the caller.
-    void SwitchOn(const QString& title)
-    {
-        QPushButton* toggle = SectionSwitch(title);
-        ASSERT_NE(nullptr, toggle);
-        ClickInColumn(toggle);
-        // The column refills itself from the device once the switch's procedure has ended, on a
-        // 20 ms timer, folding the sections as the device's stored states say: unfolding one
-        // must come after that.
-        QTest::qWait(100);
-        Settle();
-    }
-
-    void SwitchOff(const QString& title) { ClickInColumn(SectionSwitch(title)); }
-
-    // Unfolds a section with its fold button (a stream section only while its switch is on).
-    void Unfold(const QString& title)
-    {
-        QWidget* bar = SectionBar(title);
-        ASSERT_NE(nullptr, bar);
-        auto* section = bar->parentWidget();
-        auto* child = section->findChild<QWidget*>(QStringLiteral("widget_child"));
-        if (child && child->isVisible())
-            return;
-        ClickInColumn(bar->findChild<QPushButton*>(QStringLiteral("pBtn_fold")));
     }
 
     // Waits until the view shows a picture that moves: frames arrive and are drawn.
@@ -316,7 +277,7 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     // The TR9MAX: depth, IR and RGB.
     Select(kTr9Max);
     ShotWindow("03_parameter_tab");
-    SwitchOn("Depth Camera");
+    ClickSwitch("Depth Camera");
     GraphWidgetBase* depth = AwaitView<GraphCloudWidget>(kTr9Max);
     WaitForPictures(depth);
     ClickPicture(depth, "page_2d");
@@ -327,13 +288,13 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     Click(depth, "btn_2d");
 
     Unfold("Depth Camera");
-    SwitchOn("IR");
+    ClickSwitch("IR");
     GraphWidgetBase* ir = AwaitView<GraphIRWidget>(kTr9Max);
     WaitForPictures(ir);
     ClickPicture(ir, "view_widget");
     Shot(ir, "06_view_ir");
 
-    SwitchOn("RGB Camera");
+    ClickSwitch("RGB Camera");
     GraphWidgetBase* rgb = AwaitView<GraphRGBWidget>(kTr9Max);
     WaitForPictures(rgb);
     Shot(rgb, "07_view_rgb");
@@ -362,7 +323,7 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     Click(depth, "btn_info");
 
     // RGB-D of the same camera replaces its depth, IR and RGB views.
-    SwitchOn("RGBD Fusion");
+    ClickSwitch("RGBD Fusion");
     GraphWidgetBase* rgbd = AwaitView<GraphRGBDWidget>(kTr9Max);
     ASSERT_NE(nullptr, rgbd);
     WaitForPictures(rgbd);
@@ -386,7 +347,7 @@ TEST_F(ScreenshotTour, AiCameraWithDetectionBoxes)
     ShowMaximized();
     RefreshAndWait();
     Select(kTr9Ai);
-    SwitchOn("RGBDAI Fusion");
+    ClickSwitch("RGBDAI Fusion");
     GraphRGBWidget* boxes = AwaitView<GraphRGBWidget>(kTr9Ai);
     ASSERT_NE(nullptr, boxes);
     ASSERT_EQ(OBSERVER_RGB_AI, boxes->Mode());
@@ -434,10 +395,10 @@ TEST_F(ScreenshotTour, ColumnOfEveryDeviceType)
         ShotColumn(QStringLiteral("21_column_type%1_idle").arg(type));
 
         Unfold("Save Setting");
-        SwitchOn("Depth Camera");
+        ClickSwitch("Depth Camera");
         Unfold("Depth Camera");
         if (hasRgb) {
-            SwitchOn("RGB Camera");
+            ClickSwitch("RGB Camera");
             Unfold("RGB Camera");
         }
         if (device.type == 12)
@@ -448,8 +409,8 @@ TEST_F(ScreenshotTour, ColumnOfEveryDeviceType)
 
         // Off again, so that only one camera streams at a time.
         if (hasRgb)
-            SwitchOff("RGB Camera");
-        SwitchOff("Depth Camera");
+            ClickSwitch("RGB Camera");
+        ClickSwitch("Depth Camera");
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return Views(static_cast<int>(device.id)).empty(); }, 5000));
     }
@@ -532,14 +493,7 @@ TEST_F(ScreenshotTour, FirmwareDialogAndFailureBox)
         Select(kTr9Max);
         ChooseLanguage(language);
         HVSim_FailNext("StartStreaming", kTr9Max, 1, 1);
-        QPushButton* rgbd = nullptr;
-        for (QLabel* label : Column()->findChildren<QLabel*>(QStringLiteral("label_title"))) {
-            if (label->isVisibleTo(Column()) &&
-                label->text() ==
-                    QCoreApplication::translate("ModuleParamSettingWidget", "RGBD Fusion"))
-                rgbd =
-                    label->parentWidget()->findChild<QPushButton*>(QStringLiteral("pBtn_switch"));
-        }
+        QPushButton* rgbd = SectionSwitch(QStringLiteral("RGBD Fusion"));
         ASSERT_NE(nullptr, rgbd);
         EXPECT_TRUE(ShotOfMessageBox([&] { ClickInColumn(rgbd); },
                                      QStringLiteral("33_failure_box_") + suffix));
