@@ -1,5 +1,6 @@
 // A camera lost while every view of its stream is open, then restored and found again with the
-// refresh button, a hundred times in one window. Another camera streams meanwhile and must go on.
+// refresh button, a hundred times in one window. Every other round another camera streams
+// meanwhile and must go on.
 #include "SoakSupport.h"
 
 using namespace soak;
@@ -42,12 +43,16 @@ TEST_F(SoakTest, HundredLossesOfAStreamingCameraLeaveNoViewNoObserverAndSteadyMe
         const LossCase& loss = LossCases()[static_cast<size_t>(cycle) % LossCases().size()];
         SCOPED_TRACE(loss.name);
         const bool lookAtPictures = cycle < 4 || cycle >= kCycles - 4;
+        // Every other round of the cases, another camera streams depth through the loss.
+        const bool withBystander = (cycle / 4) % 2 == 0;
 
-        // The bystander streams depth; its view is left alone by the loss.
-        SelectDeviceById(kDepthCamera);
-        Switch(kDepthSection, true);
-        GraphWidgetBase* bystander = View(kDepthCamera, GRAPH_TYPE_DEPTH);
-        ASSERT_NE(nullptr, bystander);
+        GraphWidgetBase* bystander = nullptr;
+        if (withBystander) {
+            SelectDeviceById(kDepthCamera);
+            Switch(kDepthSection, true);
+            bystander = View(kDepthCamera, GRAPH_TYPE_DEPTH);
+            ASSERT_NE(nullptr, bystander);
+        }
 
         // Every view of the lost camera's stream is open and drawing when it goes.
         SelectDeviceById(loss.id);
@@ -79,10 +84,12 @@ TEST_F(SoakTest, HundredLossesOfAStreamingCameraLeaveNoViewNoObserverAndSteadyMe
 
         // The bystander streams on, and its own close button stops it (it is not the current
         // device any more, so the view narrows its stream itself).
-        ASSERT_EQ(bystander, View(kDepthCamera, GRAPH_TYPE_DEPTH));
-        ExpectStreaming({bystander}, "the other camera after the loss", lookAtPictures);
-        ClickViewButton(bystander, "btn_close");
-        ASSERT_TRUE(NoViewsOf(kDepthCamera));
+        if (withBystander) {
+            ASSERT_EQ(bystander, View(kDepthCamera, GRAPH_TYPE_DEPTH));
+            ExpectStreaming({bystander}, "the other camera after the loss", lookAtPictures);
+            ClickViewButton(bystander, "btn_close");
+            ASSERT_TRUE(NoViewsOf(kDepthCamera));
+        }
         ASSERT_EQ(STREAM_NONE, DeviceControl::GetInstance()->GetCurrentStreamType(0));
         ASSERT_TRUE(NoObservers(allIds)) << "a closed view still receives frames";
 
