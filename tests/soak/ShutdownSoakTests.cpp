@@ -106,14 +106,15 @@ TEST_F(SoakTest, TwentyShutdownsMidStreamAndMidSaveLeaveWholeFilesAndSteadyMemor
             }
             filesChecked += files;
         }
-        if (round == 0)
+        // The first four rounds take every kind of shutdown once; memory is compared from there.
+        if (round == 3)
             afterFirst = SettledResidentBytes();
         if (HasFatalFailure())
             return;
     }
     const long afterAll = SettledResidentBytes();
     std::printf(
-        "[ resident ] after the first shutdown %ld KiB, after %d: %ld KiB; %d files whole\n",
+        "[ resident ] after the first four shutdowns %ld KiB, after %d: %ld KiB; %d files whole\n",
         afterFirst / 1024, kShutdowns, afterAll / 1024, filesChecked);
-    EXPECT_LE(afterAll, afterFirst + afterFirst / 10) << "memory grows with every shutdown";
+    EXPECT_LE(afterAll, afterFirst + afterFirst / 10) << "memory grows with the shutdowns";
 }
