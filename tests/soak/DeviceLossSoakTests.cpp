@@ -37,7 +37,8 @@ TEST_F(SoakTest, HundredLossesOfAStreamingCameraLeaveNoViewNoObserverAndSteadyMe
     StartWindow();
     const std::vector<uint32_t> allIds{kAiCamera, kRgbdCamera, kDepthCamera};
 
-    long afterFirst = 0;
+    // Memory from the second and third rounds of the cases against the last two.
+    MemoryTrend memory(4, 8, kCycles);
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         const LossCase& loss = LossCases()[static_cast<size_t>(cycle) % LossCases().size()];
@@ -99,15 +100,8 @@ TEST_F(SoakTest, HundredLossesOfAStreamingCameraLeaveNoViewNoObserverAndSteadyMe
         ASSERT_EQ(allIds.size(), Cards().size());
         ASSERT_EQ(messagesBefore + 1, m_dialogs.requests.size()) << "a refresh asks nothing";
 
-        // The first round through the cases puts every kind of stream and view to work once;
-        // memory is compared from there.
-        if (cycle == static_cast<int>(LossCases().size()) - 1)
-            afterFirst = SettledResidentBytes();
+        TrackMemory(memory, cycle, kCycles, "losses");
         if (HasFatalFailure())
             return;
     }
-    const long afterAll = SettledResidentBytes();
-    std::printf("[ resident ] after the first round of losses %ld KiB, after %d: %ld KiB\n",
-                afterFirst / 1024, kCycles, afterAll / 1024);
-    EXPECT_LE(afterAll, afterFirst + afterFirst / 10) << "memory grows with the losses";
 }

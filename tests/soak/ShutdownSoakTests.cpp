@@ -44,7 +44,8 @@ int FileCount(const QString& root)
 TEST_F(SoakTest, TwentyShutdownsMidStreamAndMidSaveLeaveWholeFilesAndSteadyMemory)
 {
     constexpr int kShutdowns = 20;
-    long afterFirst = 0;
+    // Memory after rounds 4 to 7 (every kind of shutdown once more) against the last four.
+    MemoryTrend memory(4, 4, kShutdowns);
     int filesChecked = 0;
     for (int round = 0; round < kShutdowns; ++round) {
         SCOPED_TRACE("shutdown " + std::to_string(round));
@@ -106,15 +107,9 @@ TEST_F(SoakTest, TwentyShutdownsMidStreamAndMidSaveLeaveWholeFilesAndSteadyMemor
             }
             filesChecked += files;
         }
-        // The first four rounds take every kind of shutdown once; memory is compared from there.
-        if (round == 3)
-            afterFirst = SettledResidentBytes();
+        TrackMemory(memory, round, kShutdowns, "shutdowns");
         if (HasFatalFailure())
             return;
     }
-    const long afterAll = SettledResidentBytes();
-    std::printf(
-        "[ resident ] after the first four shutdowns %ld KiB, after %d: %ld KiB; %d files whole\n",
-        afterFirst / 1024, kShutdowns, afterAll / 1024, filesChecked);
-    EXPECT_LE(afterAll, afterFirst + afterFirst / 10) << "memory grows with the shutdowns";
+    std::printf("[ files ] %d frame files whole\n", filesChecked);
 }

@@ -22,13 +22,20 @@
 #include <QSize>
 #include <QTextStream>
 
+#include <malloc.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+// AddressSanitizer's call that empties its quarantine and returns free memory to the system;
+// null in a build without it.
+extern "C" void __sanitizer_purge_allocator(void) __attribute__((weak));
 
 namespace soak {
 
@@ -74,6 +81,49 @@ inline long ResidentBytes()
     }
     return resident * sysconf(_SC_PAGESIZE);
 }
+
+// Resident memory over a soak: the median of a window of cycles after the warm-up against the
+// median of the last window. Each sample is taken once closed widgets are gone and the allocator
+// has handed back what it holds for reuse (under AddressSanitizer its quarantine too), so a sample
+// measures what the program holds, not the allocator's timing; the medians keep a frame set in
+// flight at one sample from counting as growth.
+class MemoryTrend {
+public:
+    // Windows of `window` cycles: [warmUp, warmUp + window) and the last `window` of `total`.
+    MemoryTrend(int warmUp, int window, int total)
+        : m_nWarmUp(warmUp), m_nWindow(window), m_nTotal(total)
+    {}
+
+    // Called after each cycle.
+    void Sample(int cycle, long residentBytes)
+    {
+        if (cycle >= m_nWarmUp && cycle < m_nWarmUp + m_nWindow)
+            m_first.push_back(residentBytes);
+        else if (cycle >= m_nTotal - m_nWindow)
+            m_last.push_back(residentBytes);
+    }
+    bool Wanted(int cycle) const
+    {
+        return (cycle >= m_nWarmUp && cycle < m_nWarmUp + m_nWindow) ||
+               cycle >= m_nTotal - m_nWindow;
+    }
+    long First() const { return Median(m_first); }
+    long Last() const { return Median(m_last); }
+
+private:
+    static long Median(std::vector<long> values)
+    {
+        if (values.empty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+    int m_nWarmUp;
+    int m_nWindow;
+    int m_nTotal;
+    std::vector<long> m_first;
+    std::vector<long> m_last;
+};
 
 // A camera of the soak tables: depth at 320 x 240 or 640 x 480 (resolution codes 1 and 2), colour
 // at 320 x 240 (code 1).
@@ -281,12 +331,30 @@ protected:
         return true;
     }
 
-    // Process memory once every closed widget is gone.
+    // Process memory once every closed widget is gone and the allocator has given back its free
+    // memory.
     static long SettledResidentBytes()
     {
         Settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (&__sanitizer_purge_allocator)
+            __sanitizer_purge_allocator();
+        else
+            malloc_trim(0);
         return ResidentBytes();
+    }
+
+    // Samples the trend after a cycle and, after the last, checks it: within 10%.
+    static void TrackMemory(MemoryTrend& trend, int cycle, int total, const char* what)
+    {
+        if (trend.Wanted(cycle))
+            trend.Sample(cycle, SettledResidentBytes());
+        if (cycle != total - 1)
+            return;
+        std::printf("[ resident ] %s: %ld KiB early, %ld KiB at the end\n", what,
+                    trend.First() / 1024, trend.Last() / 1024);
+        EXPECT_LE(trend.Last(), trend.First() + trend.First() / 10)
+            << "memory grows with the " << what;
     }
 
     QTemporaryDir m_output;

@@ -23,7 +23,8 @@ TEST_F(SoakTest, HundredCyclesOfEveryViewKindLeaveNoViewNoObserverAndSteadyMemor
     StartWindow();
     SelectDeviceById(id);
 
-    long afterFirst = 0;
+    // Memory from cycles 4 to 11 (after every path ran once) against the last eight.
+    MemoryTrend memory(4, 8, kCycles);
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         const bool bySwitches = cycle % 2 == 1;
@@ -89,13 +90,6 @@ TEST_F(SoakTest, HundredCyclesOfEveryViewKindLeaveNoViewNoObserverAndSteadyMemor
         ASSERT_TRUE(NoObservers({id})) << "a closed view still receives frames";
         ASSERT_TRUE(m_dialogs.requests.empty()) << m_dialogs.requests.front().text.toStdString();
 
-        // The first four cycles take every path once (both ways of closing, the IR switch);
-        // memory is compared from there.
-        if (cycle == 3)
-            afterFirst = SettledResidentBytes();
+        TrackMemory(memory, cycle, kCycles, "view cycles");
     }
-    const long afterAll = SettledResidentBytes();
-    std::printf("[ resident ] after the first four view cycles %ld KiB, after %d: %ld KiB\n",
-                afterFirst / 1024, kCycles, afterAll / 1024);
-    EXPECT_LE(afterAll, afterFirst + afterFirst / 10) << "memory grows with the view cycles";
 }
