@@ -63,11 +63,9 @@ private:
     int m_nFrames = 0;
 };
 
-// Frame sizes of the soak cameras. Depth and IR come at 320 x 240 or 640 x 480 (the column picks
-// 640 x 480 for type 7, and the RGB-D stream always asks for it); RGB and the RGB-D output at
-// 320 x 240.
-const QSize kSmallSize(320, 240);
-const QSize kLargeSize(640, 480);
+// The shutdown soak saves the AI camera's depth, IR and RGB stream, which the column runs at
+// 320 x 240 (the soak cameras offer depth at 320 x 240 and 640 x 480, colour at 320 x 240).
+const QSize kSavedFrameSize(320, 240);
 
 // Resident memory of the process in bytes (/proc/self/statm: size, resident, ... in pages).
 inline long ResidentBytes()
@@ -363,17 +361,9 @@ protected:
 // Whole-file checks of the frame files. Each returns an empty text for a whole file, else why not.
 namespace files {
 
-// The frame size a file of the AI camera's depth, IR and RGB stream holds: all 320 x 240.
-inline QSize FrameSizeOf(const QString& path)
+inline int PixelsOf(const QString&)
 {
-    Q_UNUSED(path);
-    return kSmallSize;
-}
-
-inline int PixelsOf(const QString& path)
-{
-    const QSize size = FrameSizeOf(path);
-    return size.width() * size.height();
+    return kSavedFrameSize.width() * kSavedFrameSize.height();
 }
 
 inline QString CheckRaw(const QString& path)
@@ -397,7 +387,7 @@ inline QString CheckPng(const QString& path)
     const QImage image = QImage::fromData(bytes, "PNG");
     if (image.isNull())
         return QStringLiteral("does not decode");
-    if (image.size() != FrameSizeOf(path))
+    if (image.size() != kSavedFrameSize)
         return QStringLiteral("%1 x %2").arg(image.width()).arg(image.height());
     return QString();
 }
