@@ -36,6 +36,8 @@
 // AddressSanitizer's call that empties its quarantine and returns free memory to the system;
 // null in a build without it.
 extern "C" void __sanitizer_purge_allocator(void) __attribute__((weak));
+// AddressSanitizer's count of the bytes the program holds in its heap; null without it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void) __attribute__((weak));
 
 namespace soak {
 
@@ -80,11 +82,16 @@ inline long ResidentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Resident memory over a soak: the median of a window of cycles after the warm-up against the
-// median of the last window. Each sample is taken once closed widgets are gone and the allocator
-// has handed back what it holds for reuse (under AddressSanitizer its quarantine too), so a sample
-// measures what the program holds, not the allocator's timing; the medians keep a frame set in
+// Memory over a soak: the median of a window of cycles after the warm-up against the median of
+// the last window, for the resident size (/proc/self/statm) and for the heap the program holds.
+// Each sample is taken once closed widgets are gone and the allocator has handed back what it
+// keeps for reuse (under AddressSanitizer its quarantine too); the medians keep a frame set in
 // flight at one sample from counting as growth.
+//
+// The check is on the heap the program holds: under AddressSanitizer the resident size also
+// carries the sanitizer's own records (a stack trace for every distinct allocation site, which
+// Mesa's freshly compiled shader code keeps adding) and Mesa's code pages, which grow slowly
+// while the program's heap stays flat. Without the sanitizer the heap is the resident size.
 class MemoryTrend {
 public:
     // Windows of `window` cycles: [warmUp, warmUp + window) and the last `window` of `total`.
@@ -92,23 +99,25 @@ public:
         : m_nWarmUp(warmUp), m_nWindow(window), m_nTotal(total)
     {}
 
-    // Called after each cycle.
-    void Sample(int cycle, long residentBytes)
+    bool Wanted(int cycle) const { return InFirst(cycle) || InLast(cycle); }
+    void Sample(int cycle, long resident, long heap)
     {
-        if (cycle >= m_nWarmUp && cycle < m_nWarmUp + m_nWindow)
-            m_first.push_back(residentBytes);
-        else if (cycle >= m_nTotal - m_nWindow)
-            m_last.push_back(residentBytes);
+        if (InFirst(cycle)) {
+            m_residentFirst.push_back(resident);
+            m_heapFirst.push_back(heap);
+        } else if (InLast(cycle)) {
+            m_residentLast.push_back(resident);
+            m_heapLast.push_back(heap);
+        }
     }
-    bool Wanted(int cycle) const
-    {
-        return (cycle >= m_nWarmUp && cycle < m_nWarmUp + m_nWindow) ||
-               cycle >= m_nTotal - m_nWindow;
-    }
-    long First() const { return Median(m_first); }
-    long Last() const { return Median(m_last); }
+    long ResidentFirst() const { return Median(m_residentFirst); }
+    long ResidentLast() const { return Median(m_residentLast); }
+    long HeapFirst() const { return Median(m_heapFirst); }
+    long HeapLast() const { return Median(m_heapLast); }
 
 private:
+    bool InFirst(int cycle) const { return cycle >= m_nWarmUp && cycle < m_nWarmUp + m_nWindow; }
+    bool InLast(int cycle) const { return cycle >= m_nTotal - m_nWindow; }
     static long Median(std::vector<long> values)
     {
         if (values.empty())
@@ -119,8 +128,10 @@ private:
     int m_nWarmUp;
     int m_nWindow;
     int m_nTotal;
-    std::vector<long> m_first;
-    std::vector<long> m_last;
+    std::vector<long> m_residentFirst;
+    std::vector<long> m_residentLast;
+    std::vector<long> m_heapFirst;
+    std::vector<long> m_heapLast;
 };
 
 // A camera of the soak tables: depth at 320 x 240 or 640 x 480 (resolution codes 1 and 2), colour
@@ -342,16 +353,23 @@ protected:
         return ResidentBytes();
     }
 
-    // Samples the trend after a cycle and, after the last, checks it: within 10%.
+    // Samples the trend after a cycle and, after the last, checks the heap: within 10%.
     static void TrackMemory(MemoryTrend& trend, int cycle, int total, const char* what)
     {
-        if (trend.Wanted(cycle))
-            trend.Sample(cycle, SettledResidentBytes());
+        if (trend.Wanted(cycle)) {
+            const long resident = SettledResidentBytes();
+            const long heap = &__sanitizer_get_current_allocated_bytes
+                                  ? static_cast<long>(__sanitizer_get_current_allocated_bytes())
+                                  : resident;
+            trend.Sample(cycle, resident, heap);
+        }
         if (cycle != total - 1)
             return;
-        std::printf("[ resident ] %s: %ld KiB early, %ld KiB at the end\n", what,
-                    trend.First() / 1024, trend.Last() / 1024);
-        EXPECT_LE(trend.Last(), trend.First() + trend.First() / 10)
+        std::printf("[ memory ] %s: resident %ld KiB early, %ld KiB at the end; heap %ld KiB "
+                    "early, %ld KiB at the end\n",
+                    what, trend.ResidentFirst() / 1024, trend.ResidentLast() / 1024,
+                    trend.HeapFirst() / 1024, trend.HeapLast() / 1024);
+        EXPECT_LE(trend.HeapLast(), trend.HeapFirst() + trend.HeapFirst() / 10)
             << "memory grows with the " << what;
     }
 
