@@ -356,6 +356,9 @@ protected:
     // Samples the trend after a cycle and, after the last, checks the heap: within 10%.
     static void TrackMemory(MemoryTrend& trend, int cycle, int total, const char* what)
     {
+        // The simulated library logs every call for the tests to read; that log is not the
+        // program's memory.
+        HVSim_ClearCallLog();
         if (trend.Wanted(cycle)) {
             const long resident = SettledResidentBytes();
             const long heap = &__sanitizer_get_current_allocated_bytes
