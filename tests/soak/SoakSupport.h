@@ -353,8 +353,10 @@ protected:
         return ResidentBytes();
     }
 
-    // Samples the trend after a cycle and, after the last, checks the heap: within 10%.
-    static void TrackMemory(MemoryTrend& trend, int cycle, int total, const char* what)
+    // Samples the trend after a cycle and, after the last, reports it and, when `check`, checks
+    // the heap: within 10%.
+    static void TrackMemory(MemoryTrend& trend, int cycle, int total, const char* what,
+                            bool check = true)
     {
         // The simulated library logs every call for the tests to read; that log is not the
         // program's memory.
@@ -372,8 +374,10 @@ protected:
                     "early, %ld KiB at the end\n",
                     what, trend.ResidentFirst() / 1024, trend.ResidentLast() / 1024,
                     trend.HeapFirst() / 1024, trend.HeapLast() / 1024);
-        EXPECT_LE(trend.HeapLast(), trend.HeapFirst() + trend.HeapFirst() / 10)
-            << "memory grows with the " << what;
+        if (check) {
+            EXPECT_LE(trend.HeapLast(), trend.HeapFirst() + trend.HeapFirst() / 10)
+                << "memory grows with the " << what;
+        }
     }
 
     QTemporaryDir m_output;
