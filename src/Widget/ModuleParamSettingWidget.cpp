@@ -455,8 +455,10 @@ void ModuleParamSettingWidget::initRgbdAiSection()
 
 void ModuleParamSettingWidget::onDeviceStateChanged(int nDeviceId, bool bState)
 {
-    // Losing another device must not unlock the current device's RGB-D state.
-    if (!bState && nDeviceId == g_nCurrentDeviceId)
+    // Losing another device must not unlock the shown device's RGB-D state. The shown device, not
+    // the current one: the device list's handler of the same signal runs first and has already
+    // made the first remaining device current when the shown device itself was lost.
+    if (!bState && nDeviceId == m_nShownDeviceId)
         slot_sync_depth_rgb_widget(false);
 }
 

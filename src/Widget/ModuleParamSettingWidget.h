@@ -127,6 +127,10 @@ private:
     TriggerControlWidget* m_pTriggerControlWidget = nullptr;
     PublicGraphType m_lastResolutionType = PUBLIC_GRAPH_NONE;
 
+    // The device the column was last filled for: its RGB-D lock ends when that device goes, even
+    // though the device list has already made another device current by then.
+    int m_nShownDeviceId = -1;
+
     // A refill that waits for a running stream-switch procedure to end.
     std::unique_ptr<DeviceParam> m_pendingParam;
     QTimer* m_pendingTimer = nullptr;

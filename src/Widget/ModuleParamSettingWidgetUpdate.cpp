@@ -23,6 +23,7 @@ void ModuleParamSettingWidget::slot_update_param(DeviceParam devParam)
     }
 
     g_nCurrentDeviceId = static_cast<int>(devParam.devInfo.nId);
+    m_nShownDeviceId = g_nCurrentDeviceId;
     g_nCurrentDeviceType = devParam.devInfo.nType;
     g_strCurrentDeviceSN = QString::fromUtf8(devParam.strSN.c_str());
 

@@ -438,6 +438,27 @@ TEST_F(ColumnTest, LosingAnotherDeviceLeavesTheRgbdLockOfTheCurrentOne)
     EXPECT_TRUE(ResolutionEnabled(Named<QWidget>("DepthParameter")));
 }
 
+TEST_F(ColumnTest, LosingTheShownDeviceEndsItsRgbdLockWhenTheListMadeAnotherCurrentFirst)
+{
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(kType7));
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(kType1));
+    Streaming(kType7, STREAM_RGBD);
+    Fill(kType7);
+    m_column->slot_sync_depth_rgb_widget(true);
+    ASSERT_FALSE(SwitchOf(RgbdAi())->isEnabled());
+
+    ASSERT_EQ(0, HVSim_LoseDevice(kType7));
+    HVSim_WaitEvents();
+    // The device list handles the loss before the column and makes the first remaining device
+    // current; the column still shows the lost device, whose RGB-D state is over.
+    g_nCurrentDeviceId = static_cast<int>(kType1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(SwitchOf(RgbdAi())->isEnabled()) << "the RGBDAI switch stays locked for good";
+    EXPECT_TRUE(SwitchOf(Depth())->isEnabled());
+    EXPECT_TRUE(SwitchOf(Rgb())->isEnabled());
+    EXPECT_TRUE(ResolutionEnabled(Named<QWidget>("DepthParameter")));
+}
+
 TEST_F(ColumnTest, RefillDuringASwitchWaitsForItsEnd)
 {
     ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(kType5));
