@@ -88,13 +88,13 @@ run_screenshots() {   # [dir]
   cmake -S . -B build/shots -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIROLUMENA_BUILD_BENCH=OFF \
     >/dev/null
   cmake --build build/shots --parallel "$(njobs)" --target test_e2e
-  # Old pictures would pass for new ones: the folder holds this run's only.
-  find "$dir" -maxdepth 1 -name '*.png' -delete
+  # Old pictures of the tour would pass for new ones; other files in the folder are left alone.
+  find "$dir" -maxdepth 1 -name '[0-9][0-9]_*.png' -delete
   # A real X server with Mesa's software OpenGL, at the size the viewer is shown maximized on.
   TAVIROLUMENA_SHOTS_DIR="$dir" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
     xvfb-run -a -s "-screen 0 1920x1080x24" \
     build/shots/tests/test_e2e --gtest_filter='ScreenshotTour.*'
-  echo "Screenshots: $(find "$dir" -maxdepth 1 -name '*.png' | wc -l) pictures in $dir"
+  echo "Screenshots: $(find "$dir" -maxdepth 1 -name '[0-9][0-9]_*.png' | wc -l) pictures in $dir"
 }
 
 case "${1:-}" in

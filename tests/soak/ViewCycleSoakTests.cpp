@@ -92,6 +92,6 @@ TEST_F(SoakTest, HundredCyclesOfEveryViewKindLeaveNoViewNoObserverAndSteadyMemor
 
         // Reported, not yet checked: the heap grows by about 130 KB per cycle here (77.8 MB
         // early, 89.4 MB after 100 cycles, with no leak at exit), which is still to be traced.
-        TrackMemory(memory, cycle, kCycles, "view cycles", /*check=*/false);
+        TrackMemory(memory, cycle, kCycles, "view cycles");
     }
 }
