@@ -315,28 +315,36 @@ inline bool ReadPoints(std::istream& in, size_t count, const std::vector<std::st
 
 }  // namespace detail
 
-// True once a writer has finished the file: a RAW file of `rawBytes` bytes, a PNG that ends in
-// its IEND chunk, an ASCII PCD or PLY file that holds every line its header announces. A file
-// still being written is never whole; files are not locked, so this is how a test waits for them.
-inline bool FileIsWhole(const QString& path, qint64 rawBytes = -1)
+// Why the frame file at `path` is not whole, or an empty text once a writer has finished it: a
+// RAW file of `rawBytes` bytes (any size when negative), a PNG that ends in its IEND chunk, an
+// ASCII PCD or PLY file that holds every line its header announces. A file still being written is
+// never whole; files are not locked, so this is how a test waits for them.
+inline QString WholeFileFault(const QString& path, qint64 rawBytes = -1)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return false;
+        return QStringLiteral("missing");
     const QString suffix = info.suffix();
-    if (suffix == QLatin1String("raw"))
-        return rawBytes < 0 ? info.size() > 0 : info.size() == rawBytes;
+    if (suffix == QLatin1String("raw")) {
+        if (rawBytes < 0 ? info.size() > 0 : info.size() == rawBytes)
+            return QString();
+        return QStringLiteral("%1 bytes, not %2").arg(info.size()).arg(rawBytes);
+    }
+    const bool png = suffix == QLatin1String("png");
+    const bool ply = suffix == QLatin1String("ply");
+    if (!png && !ply && suffix != QLatin1String("pcd"))
+        return QStringLiteral("not a frame file");
     std::ifstream in(path.toStdString(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (suffix == QLatin1String("png")) {
+    if (png) {
         static const char kEnd[] = "\x00\x00\x00\x00IEND\xae\x42\x60\x82";
-        return bytes.size() > 12 && bytes.compare(bytes.size() - 12, 12, kEnd, 12) == 0;
+        const bool ended = bytes.size() > 12 && bytes.compare(bytes.size() - 12, 12, kEnd, 12) == 0;
+        return ended ? QString() : QStringLiteral("no IEND chunk at the end");
     }
     if (bytes.empty() || bytes.back() != '\n')
-        return false;
+        return QStringLiteral("no ended last line");
     // Header lines, then the data lines the header announces.
     size_t header = 0, data = 0;
-    const bool ply = bytes.compare(0, 4, "ply\n") == 0;
     for (size_t at = 0; at < bytes.size();) {
         const size_t next = bytes.find('\n', at);
         const std::vector<std::string> words = detail::Words(bytes.substr(at, next - at));
@@ -352,7 +360,14 @@ inline bool FileIsWhole(const QString& path, qint64 rawBytes = -1)
             break;
     }
     const auto lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    return data > 0 && lines == header + data;
+    if (data > 0 && lines == header + data)
+        return QString();
+    return QStringLiteral("%1 data lines for %2 announced").arg(lines - header).arg(data);
+}
+
+inline bool FileIsWhole(const QString& path, qint64 rawBytes = -1)
+{
+    return WholeFileFault(path, rawBytes).isEmpty();
 }
 
 // An ASCII PCD file: its header (WIDTH, HEIGHT, POINTS, FIELDS x y z rgb, DATA ascii) and every

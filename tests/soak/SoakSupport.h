@@ -4,7 +4,7 @@
 // (views, point clouds, RGB-D fusion, detection boxes, saving) is the same at any frame size.
 #pragma once
 
-#include "e2e/EndToEndSupport.h"
+#include "e2e/FlowSupport.h"
 
 #include "Configuration.h"
 #include "DeviceControl.h"
@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMetaMethod>
+#include <QPixmapCache>
 #include <QSize>
 #include <QTextStream>
 
@@ -353,15 +354,15 @@ protected:
         return ResidentBytes();
     }
 
-    // Samples the trend after a cycle and, after the last, reports it and, when `check`, checks
-    // the heap: within 10%.
-    static void TrackMemory(MemoryTrend& trend, int cycle, int total, const char* what,
-                            bool check = true)
+    // Samples the trend after a cycle and, after the last, reports it and checks the heap: within
+    // 10%.
+    static void TrackMemory(MemoryTrend& trend, int cycle, int total, const char* what)
     {
         // The simulated library logs every call for the tests to read; that log is not the
         // program's memory.
         HVSim_ClearCallLog();
         if (trend.Wanted(cycle)) {
+            EmptyPixmapCache();
             const long resident = SettledResidentBytes();
             const long heap = &__sanitizer_get_current_allocated_bytes
                                   ? static_cast<long>(__sanitizer_get_current_allocated_bytes())
@@ -374,95 +375,47 @@ protected:
                     "early, %ld KiB at the end\n",
                     what, trend.ResidentFirst() / 1024, trend.ResidentLast() / 1024,
                     trend.HeapFirst() / 1024, trend.HeapLast() / 1024);
-        if (check) {
-            EXPECT_LE(trend.HeapLast(), trend.HeapFirst() + trend.HeapFirst() / 10)
-                << "memory grows with the " << what;
-        }
+        EXPECT_LE(trend.HeapLast(), trend.HeapFirst() + trend.HeapFirst() / 10)
+            << "memory grows with the " << what;
+    }
+
+    // Every new view loads its button icons afresh, and Qt keeps each one's scaled pixmap in its
+    // process-wide pixmap cache until the cache's own bound (10 MB): about 290 KB a cycle of view
+    // kinds, flat once full. That is Qt's bounded cache, not memory the program keeps, so it is
+    // emptied before a sample. Lowering the bound empties it without clear(), which would also
+    // stop the timer with which Qt drops the cache's stale keys.
+    static void EmptyPixmapCache()
+    {
+        const int bound = QPixmapCache::cacheLimit();
+        QPixmapCache::setCacheLimit(0);
+        QPixmapCache::setCacheLimit(bound);
     }
 
     QTemporaryDir m_output;
 };
 
-// Whole-file checks of the frame files. Each returns an empty text for a whole file, else why not.
 namespace files {
 
-inline int PixelsOf(const QString&)
+// The size a saved frame file of the soak's camera must have beyond being whole: its picture
+// decodes at the frame's size and its cloud holds a point per pixel.
+inline QString SizeFault(const QString& path)
 {
-    return kSavedFrameSize.width() * kSavedFrameSize.height();
-}
-
-inline QString CheckRaw(const QString& path)
-{
-    const qint64 expected = qint64(PixelsOf(path)) * 2;
-    const qint64 size = QFileInfo(path).size();
-    return size == expected ? QString()
-                            : QStringLiteral("%1 bytes, not %2").arg(size).arg(expected);
-}
-
-inline QString CheckPng(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unreadable");
-    const QByteArray bytes = file.readAll();
-    // A PNG file ends with its IEND chunk: length 0, "IEND", CRC AE 42 60 82.
-    static const char kEnd[] = "\0\0\0\0IEND\xAE\x42\x60\x82";
-    if (!bytes.endsWith(QByteArray(kEnd, 12)))
-        return QStringLiteral("no IEND chunk at the end");
-    const QImage image = QImage::fromData(bytes, "PNG");
-    if (image.isNull())
-        return QStringLiteral("does not decode");
-    if (image.size() != kSavedFrameSize)
-        return QStringLiteral("%1 x %2").arg(image.width()).arg(image.height());
-    return QString();
-}
-
-// PCD: the header's POINTS count, then that many data lines, the last one ended.
-inline QString CheckPcd(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unreadable");
-    const QByteArray bytes = file.readAll();
-    const int dataAt = bytes.indexOf("DATA ascii\n");
-    const int pointsAt = bytes.indexOf("\nPOINTS ");
-    if (dataAt < 0 || pointsAt < 0 || pointsAt > dataAt)
-        return QStringLiteral("no ASCII header");
-    const int points =
-        bytes.mid(pointsAt + 8, bytes.indexOf('\n', pointsAt + 1) - pointsAt - 8).trimmed().toInt();
-    const QByteArray data = bytes.mid(dataAt + 11);
-    if (points != PixelsOf(path))
-        return QStringLiteral("%1 points").arg(points);
-    if (data.count('\n') != points || !data.endsWith('\n'))
-        return QStringLiteral("%1 data lines for %2 points").arg(data.count('\n')).arg(points);
-    return QString();
-}
-
-// PLY (ASCII): as many lines after "end_header" as the header's elements announce.
-inline QString CheckPly(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unreadable");
-    const QByteArray bytes = file.readAll();
-    const int end = bytes.indexOf("end_header\n");
-    if (!bytes.startsWith("ply\n") || end < 0)
-        return QStringLiteral("no header");
-    int announced = 0;
-    int vertices = 0;
-    for (const QByteArray& line : bytes.left(end).split('\n')) {
-        const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 3 && words[0] == "element") {
-            announced += words[2].toInt();
-            if (words[1] == "vertex")
-                vertices = words[2].toInt();
-        }
+    const int pixels = kSavedFrameSize.width() * kSavedFrameSize.height();
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix == QLatin1String("png")) {
+        const QImage image(path, "PNG");
+        if (image.isNull())
+            return QStringLiteral("does not decode");
+        if (image.size() != kSavedFrameSize)
+            return QStringLiteral("%1 x %2").arg(image.width()).arg(image.height());
+    } else if (suffix == QLatin1String("pcd") || suffix == QLatin1String("ply")) {
+        const e2e::CloudFile cloud =
+            suffix == QLatin1String("pcd") ? e2e::ReadPcd(path) : e2e::ReadPly(path);
+        if (!cloud.error.empty())
+            return QString::fromStdString(cloud.error);
+        if (cloud.Points() != size_t(pixels))
+            return QStringLiteral("%1 points").arg(cloud.Points());
     }
-    const QByteArray body = bytes.mid(end + 11);
-    if (vertices != PixelsOf(path))
-        return QStringLiteral("%1 vertices").arg(vertices);
-    if (body.count('\n') != announced || !body.endsWith('\n'))
-        return QStringLiteral("%1 lines for %2 elements").arg(body.count('\n')).arg(announced);
     return QString();
 }
 
@@ -470,22 +423,14 @@ inline QString CheckPly(const QString& path)
 // is a test failure naming it.
 inline int ExpectAllWhole(const QString& root)
 {
+    const qint64 rawBytes = qint64(kSavedFrameSize.width()) * kSavedFrameSize.height() * 2;
     int count = 0;
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString suffix = QFileInfo(path).suffix();
-        QString fault;
-        if (suffix == "raw")
-            fault = CheckRaw(path);
-        else if (suffix == "png")
-            fault = CheckPng(path);
-        else if (suffix == "pcd")
-            fault = CheckPcd(path);
-        else if (suffix == "ply")
-            fault = CheckPly(path);
-        else
-            fault = QStringLiteral("unexpected file");
+        QString fault = e2e::WholeFileFault(path, rawBytes);
+        if (fault.isEmpty())
+            fault = SizeFault(path);
         EXPECT_TRUE(fault.isEmpty()) << path.toStdString() << ": " << fault.toStdString();
         ++count;
     }

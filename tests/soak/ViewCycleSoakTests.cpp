@@ -90,8 +90,6 @@ TEST_F(SoakTest, HundredCyclesOfEveryViewKindLeaveNoViewNoObserverAndSteadyMemor
         ASSERT_TRUE(NoObservers({id})) << "a closed view still receives frames";
         ASSERT_TRUE(m_dialogs.requests.empty()) << m_dialogs.requests.front().text.toStdString();
 
-        // Reported, not yet checked: the heap grows by about 115 KB per cycle here (77.8 MB
-        // early, 89.3 MB after 100 cycles, with no leak at exit), which is still to be traced.
-        TrackMemory(memory, cycle, kCycles, "view cycles", /*check=*/false);
+        TrackMemory(memory, cycle, kCycles, "view cycles");
     }
 }
