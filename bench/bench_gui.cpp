@@ -60,7 +60,7 @@
 // 30 when the cameras' own threads wait for a CPU) before reading the others.
 #include <benchmark/benchmark.h>
 
-#include "BenchQtMessages.h"
+#include "BenchQtMain.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -392,6 +392,8 @@ class Sampler {
 public:
     void Start()
     {
+        samples.clear();
+        m_stop = false;
         m_t0 = Clock::now();
         m_thread = std::thread([this] { Run(); });
     }
@@ -928,12 +930,5 @@ int main(int argc, char** argv)
     SetApplicationVersion();
     SetLocaleCodecUtf8();
     QApplication::setFont(ApplicationFont());
-    qInstallMessageHandler(DropQtDebugMessages);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DeviceControl::ResetForTests();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -25,7 +25,7 @@
 // whole process's.
 #include <benchmark/benchmark.h>
 
-#include "BenchQtMessages.h"
+#include "BenchQtMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -690,14 +690,7 @@ BENCHMARK(BM_StreamingCameras)->Iterations(1)->Unit(benchmark::kSecond)->UseReal
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler(DropQtDebugMessages);  // the per-frame timing lines
     // Every OpenCV routine runs on its caller's thread, so thread CPU times are whole costs.
     cv::setNumThreads(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DeviceControl::ResetForTests();
-    return 0;
+    return RunQtBenchmarks(argc, argv);  // drops the per-frame timing lines
 }

@@ -19,7 +19,7 @@
 // Needs a display for the GL parts: xvfb-run -a ./bench_views (QT_QPA_PLATFORM=xcb).
 #include <benchmark/benchmark.h>
 
-#include "BenchQtMessages.h"
+#include "BenchQtMain.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -594,12 +594,5 @@ BENCHMARK(BM_FourCamerasIntoAllViews)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    qInstallMessageHandler(DropQtDebugMessages);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DeviceControl::ResetForTests();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

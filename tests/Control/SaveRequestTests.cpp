@@ -568,9 +568,10 @@ TEST_F(SaveRequestTest, SavingLastsUntilTheEndingFramesFilesAreWritten)
         Configure(1, With(true, false, false, false, false), out.path());
         ASSERT_EQ(m_control->StartSaveFrames(kDevice, SAVE_MASK_DEPTH_IMAGE), EC_SUCCESS);
         std::thread acquisition([&] { Process(STREAM_DEPTH, round); });
-        ASSERT_TRUE(Eventually([&] { return !m_control->IsSaving(kDevice); }));
+        const bool ended = Eventually([&] { return !m_control->IsSaving(kDevice); });
         const std::set<std::string> written = Files(out.path());
         acquisition.join();
+        ASSERT_TRUE(ended);
         EXPECT_EQ(written, (std::set<std::string>{"tof/Depth[1].png", "tof/Depth[1].raw"}))
             << "round " << round;
         ASSERT_TRUE(Finished());

@@ -12,15 +12,6 @@ namespace {
 
 class ColumnInWindowTest : public MainWindowTest {
 protected:
-    ModuleParamSettingWidget* Column()
-    {
-        ModuleParamSettingWidget* column = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return (column = Window()->findChild<ModuleParamSettingWidget*>()) != nullptr; },
-            5000));
-        return column;
-    }
-
     // The title label of the column's section called `title`.
     QLabel* SectionTitle(const QString& title)
     {

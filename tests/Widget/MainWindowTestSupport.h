@@ -24,6 +24,7 @@
 #include "GlobalDefine.h"
 #include "MainFrame.h"
 #include "MicroDeviceCardWidget.h"
+#include "ModuleParamSettingWidget.h"
 #include "SaveSettingWidget.h"
 
 namespace window_test {
@@ -76,6 +77,16 @@ protected:
         if (!m_window)
             m_window = std::make_unique<MainFrame>();
         return m_window.get();
+    }
+
+    // The settings column of the current device; the window builds it after it is shown.
+    ModuleParamSettingWidget* Column()
+    {
+        ModuleParamSettingWidget* column = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (column = Window()->findChild<ModuleParamSettingWidget*>()) != nullptr; },
+            5000));
+        return column;
     }
 
     // The window's own widget of that name; the settings column reuses form names such as

@@ -53,16 +53,6 @@ protected:
         return Window();
     }
 
-    // The settings column of the current device; the window builds it after it is shown.
-    ModuleParamSettingWidget* Column()
-    {
-        ModuleParamSettingWidget* column = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return (column = Window()->findChild<ModuleParamSettingWidget*>()) != nullptr; },
-            5000));
-        return column;
-    }
-
     // Makes the device of the card at `index` (top to bottom) current and shows its column.
     void SelectDevice(int index)
     {
