@@ -96,13 +96,30 @@ void MainFrame::closeEvent(QCloseEvent* event)
     DeviceControl* control = DeviceControl::GetInstance();
     if (!control->IsSaving(0))
         return;
-    if (DialogSeam::AskYesNo(QMessageBox::Question, tr("Quit"), tr("Are you sure to exit"),
-                             false)) {
+    bool yes = m_bCloseWithoutQuestion;
+    if (!yes) {
+        yes = DialogSeam::AskYesNo(QMessageBox::Question, tr("Quit"), tr("Are you sure to exit"),
+                                   false);
+        // A termination signal handled while the box was open ended the box's loop: whatever
+        // it returned, the program is to end.
+        yes = yes || m_bCloseWithoutQuestion;
+    }
+    if (yes) {
         control->StopThreadPool();
         event->accept();
     } else {
         event->ignore();
     }
+}
+
+void MainFrame::slot_close_without_question()
+{
+    if (m_bCloseWithoutQuestion)
+        return;
+    m_bCloseWithoutQuestion = true;
+    LOG_DEBUG << "Closing without the exit question";
+    // Inside a close that is asking, Qt does not start a second one: that close finishes with Yes.
+    close();
 }
 
 void MainFrame::changeEvent(QEvent* event)

@@ -12,6 +12,13 @@
 // asked "Are you sure to exit"; Yes stops the writer pool (files not yet started are dropped, a
 // file being written is finished) and closes, No keeps the window.
 //
+// slot_close_without_question closes the same way with the answer Yes given in advance: no
+// question, the writer pool stopped while saving. main connects it to SIGTERM, SIGINT and SIGHUP
+// (TerminationSignalNotifier), so a logout or Ctrl+C ends the program through this same close
+// and destruction. It may come while the question is already open (the signal reached its
+// nested event loop): that close then takes the Yes path whatever the box returns. Calls after
+// the first do nothing.
+//
 // Destruction order (nothing may reach a destroyed view or a closed device):
 //   1. every listed device that streams is stopped (a failure is logged and skipped);
 //   2. every acquisition task is told to stop and waited for (DeviceControl::StopAllStreams);
@@ -36,6 +43,9 @@ public:
     explicit MainFrame(QWidget* parent = nullptr);
     ~MainFrame() override;
 
+public slots:
+    void slot_close_without_question();
+
 protected:
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -53,4 +63,5 @@ private:
     QFrame* m_pCollapseBar = nullptr;
     QPushButton* m_pCollapseButton = nullptr;
     int m_nTimerId = 0;
+    bool m_bCloseWithoutQuestion = false;  // set for good by slot_close_without_question
 };

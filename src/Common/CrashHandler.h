@@ -3,7 +3,8 @@
 // InstallCrashHandler captures the executable's directory once (QCoreApplication must exist),
 // loads what backtrace() needs, sets up an alternate signal stack for the calling (GUI) thread,
 // and installs WriteCrashDump with sigaction (SA_SIGINFO | SA_ONSTACK) for SIGSEGV, SIGBUS,
-// SIGILL, SIGFPE and SIGABRT.
+// SIGILL, SIGFPE and SIGABRT. It leaves SIGTERM, SIGINT and SIGHUP alone: they are no crash, and
+// TerminationSignalNotifier.h turns them into an orderly close of the window.
 //
 // WriteCrashDump runs on the faulting thread and uses async-signal-safe calls only (mkdir, open,
 // write, read, close, time, backtrace_symbols_fd). It writes a text report (signal, code, fault

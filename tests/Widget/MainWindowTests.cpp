@@ -1,8 +1,9 @@
 // The main window: its layout and collapse bar, the language switch, the time-synchronisation
-// switch, the exit question and the shutdown order.
+// switch, the exit question, the shutdown order and the close on a termination signal.
 #include "MainWindowTestSupport.h"
 
 #include "Configuration.h"
+#include "TerminationSignalNotifier.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -10,6 +11,13 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using namespace window_test;
 
@@ -321,4 +329,164 @@ TEST_F(ExitTest, ClosingWhileFourCamerasStreamAndSaveStopsEveryStreamBeforeAnyCl
         }
         EXPECT_GT(file.second, 0) << file.first.toStdString();
     }
+}
+
+namespace {
+
+// Counts the frames handed to it, so that a test knows its pushed frame went through the pipeline.
+struct FrameCounter : IFrameDataObserver {
+    std::atomic<int> frames{0};
+    void OnFrameData(const FrameSet&) override { ++frames; }
+};
+
+}  // namespace
+
+// A termination signal sent to this process, wired to the window as main wires it. Device 103
+// saves through the real pipeline: its frames are hand-fed, one per save request, and a counting
+// observer makes the pipeline handle them.
+class TerminationExitTest : public ExitTest {
+protected:
+    void SetUp() override
+    {
+        ExitTest::SetUp();
+        saveDepthConfig(m_config.path(), DepthSaveConfig{1, true, false, false, m_out.path()});
+        ASSERT_TRUE(InstallTerminationSignalHandlers());
+        UseDevices(FourCameras());
+        Refresh();
+        m_notifier = std::make_unique<TerminationSignalNotifier>();
+        ASSERT_TRUE(m_notifier->IsWatching());
+        QObject::connect(m_notifier.get(), &TerminationSignalNotifier::sig_termination_requested,
+                         Window(), &MainFrame::slot_close_without_question);
+        QObject::connect(m_notifier.get(), &TerminationSignalNotifier::sig_termination_requested,
+                         [this] { ++m_signalsHandled; });
+
+        DeviceControl* control = DeviceControl::GetInstance();
+        ASSERT_EQ(0, HVSim_SetManualFrames(103, true));
+        control->RegisterObserver(103, OBSERVER_DEPTH_IMAGE, &m_counter);
+        for (uint32_t id : {101u, 103u})
+            ASSERT_EQ(EC_SUCCESS, control->StartStreaming(id, STREAM_DEPTH));
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        DeviceControl::GetInstance()->UnregisterObserver(103, OBSERVER_DEPTH_IMAGE, &m_counter);
+        m_notifier.reset();
+        ResetTerminationSignalsForTests();
+        ExitTest::TearDown();
+    }
+
+    // One 4 x 2 depth frame for device 103, handled by the pipeline before this returns.
+    void FeedFrame()
+    {
+        const int before = m_counter.frames;
+        const uint16_t depth[8] = {100, 200, 300, 400, 500, 600, 700, 800};
+        HvSimFrameEntry entry;
+        entry.frameType = HV_FRAME_DEPTH;
+        entry.width = 4;
+        entry.height = 2;
+        entry.data = depth;
+        entry.bytes = sizeof depth;
+        ASSERT_EQ(0, HVSim_PushFrame(103, 1, &entry));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_counter.frames > before; }, 20000));
+    }
+
+    // Waits until no request is pending and no file is still to be written.
+    static void AwaitSaveEnd()
+    {
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !DeviceControl::GetInstance()->IsSaving(0); }, 20000));
+    }
+
+    void AwaitSignalsHandled(int count)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_signalsHandled >= count; }, 20000));
+    }
+
+    // A first request writes its files, which shows that this set-up writes; a second one then
+    // waits for its frame, so the window would ask before closing.
+    void SaveOnceThenLeaveARequestPending()
+    {
+        DeviceControl* control = DeviceControl::GetInstance();
+        ASSERT_EQ(EC_SUCCESS, control->StartSaveFrames(103, SAVE_MASK_DEPTH_IMAGE));
+        ASSERT_NO_FATAL_FAILURE(FeedFrame());
+        ASSERT_NO_FATAL_FAILURE(AwaitSaveEnd());
+        m_written = Written();
+        ASSERT_FALSE(m_written.empty()) << "the first request writes its files";
+        ASSERT_EQ(EC_SUCCESS, control->StartSaveFrames(103, SAVE_MASK_DEPTH_IMAGE));
+        ASSERT_TRUE(control->IsSaving(0));
+    }
+
+    // The pending request's frame arrives after the window closed: with the writer pool stopped,
+    // as Yes stops it, its files are dropped, never written.
+    void ExpectThePoolStopped()
+    {
+        ASSERT_NO_FATAL_FAILURE(FeedFrame());
+        ASSERT_NO_FATAL_FAILURE(AwaitSaveEnd());
+        EXPECT_EQ(m_written, Written()) << "no file of the request after the signal";
+    }
+
+    // "<path relative to the output folder>: <size>" of every file written.
+    std::vector<std::string> Written() const
+    {
+        std::vector<std::string> files;
+        for (const auto& file : FilesUnder(m_out.path()))
+            files.push_back(QDir(m_out.path()).relativeFilePath(file.first).toStdString() + ": " +
+                            std::to_string(file.second));
+        return files;
+    }
+
+    std::unique_ptr<TerminationSignalNotifier> m_notifier;
+    FrameCounter m_counter;
+    int m_signalsHandled = 0;
+    std::vector<std::string> m_written;
+};
+
+TEST_F(TerminationExitTest, SignalWhileSavingClosesWithoutTheQuestionAndStopsEverything)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveOnceThenLeaveARequestPending());
+    HVSim_ClearCallLog();
+
+    ASSERT_EQ(0, raise(SIGTERM));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window()->isVisible(); }, 20000));
+    EXPECT_TRUE(m_dialogs.requests.empty()) << "no exit question";
+    ASSERT_NO_FATAL_FAILURE(ExpectThePoolStopped());
+
+    // A second signal during the shut-down changes nothing.
+    ASSERT_EQ(0, raise(SIGINT));
+    ASSERT_NO_FATAL_FAILURE(AwaitSignalsHandled(2));
+    EXPECT_TRUE(m_dialogs.requests.empty());
+    EXPECT_FALSE(Window()->isVisible());
+
+    // The window's destruction, which follows the end of the event loop in the program, stops
+    // both streams before it closes any camera.
+    m_window.reset();
+    const auto calls = CallsOf({"StopStreaming", "CloseDevice"});
+    const auto firstClose = std::find_if(calls.begin(), calls.end(), [](const std::string& line) {
+        return line.rfind("CloseDevice", 0) == 0;
+    });
+    EXPECT_EQ(4, std::distance(firstClose, calls.end())) << "every camera closed, then nothing";
+    for (const char* stop : {"StopStreaming 101", "StopStreaming 103"})
+        EXPECT_TRUE(std::find(calls.begin(), firstClose, stop) != firstClose) << stop;
+}
+
+TEST_F(TerminationExitTest, SignalWhileTheExitQuestionIsOpenClosesAsIfYes)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveOnceThenLeaveARequestPending());
+
+    // The user closed the window and the question is open when a logout sends SIGTERM: the
+    // signal is handled in the box's event loop, which then ends without a Yes.
+    int questions = 0;
+    DialogSeam::SetAnswererForTests([&](const DialogRequest& request) {
+        EXPECT_EQ(QStringLiteral("Are you sure to exit"), request.text);
+        ++questions;
+        EXPECT_EQ(0, raise(SIGTERM));
+        AwaitSignalsHandled(1);
+        return DialogAnswer{false, {}};
+    });
+    EXPECT_TRUE(Window()->close());
+    DialogSeam::SetAnswererForTests({});
+    EXPECT_EQ(1, questions);
+    EXPECT_FALSE(Window()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectThePoolStopped());
 }

@@ -1,7 +1,9 @@
 // End to end: the built viewer, started from another working directory,
 // writes log/TavirolumenaLog.txt there and configuration.ini beside the executable with the 11
 // keys, leaves an existing (even empty) configuration.ini alone, and a SIGSEGV writes the dump
-// at crash/Y-M-D/Tavirolumena-h.m.s.dmp beside the executable and ends it with a non-zero status.
+// at crash/Y-M-D/Tavirolumena-h.m.s.dmp beside the executable and ends it with a non-zero status,
+// while SIGTERM, SIGINT and SIGHUP (also two in a row) close it in order: status 0, the log kept
+// to its closing banner, no dump.
 //
 // The executable is copied into a temporary directory for each run: configuration.ini and the
 // crash folder are made beside it, so build/bin is never changed. The copy finds its libraries
@@ -20,6 +22,9 @@
 
 #include <csignal>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "CrashHandler.h"
 
@@ -157,3 +162,66 @@ TEST_F(ViewerProcess, ExistingEmptyConfigurationIsLeftAsItIs)
     EXPECT_EQ(QFileInfo(Ini()).size(), 0);
     EXPECT_FALSE(QFileInfo::exists(binDir + "/crash")) << "SIGTERM is not a crash";
 }
+
+namespace {
+
+struct TerminationCase {
+    const char* name;
+    std::vector<int> sent;  // back to back
+};
+
+void PrintTo(const TerminationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ViewerTermination : public ViewerProcess,
+                          public ::testing::WithParamInterface<TerminationCase> {};
+
+const char* SignalName(int sig)
+{
+    return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
+}
+
+}  // namespace
+
+TEST_P(ViewerTermination, ClosesInOrderAndExitsWithStatusZero)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const pid_t pid = static_cast<pid_t>(process.processId());
+    for (int sig : GetParam().sent)
+        ASSERT_EQ(0, ::kill(pid, sig)) << SignalName(sig);
+    // A question box would hold the offscreen viewer open until the bound.
+    ASSERT_TRUE(process.waitForFinished(60000)) << "still running";
+    EXPECT_EQ(QProcess::NormalExit, process.exitStatus()) << "not ended by the signal";
+    EXPECT_EQ(0, process.exitCode());
+
+    QFile log(LogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    // Signals pending together are not delivered in the order sent; a later one may come after
+    // the event loop ended and is then swallowed.
+    int receivedAt = -1;
+    for (int sig : GetParam().sent) {
+        const int at = text.indexOf(QByteArray("Received ") + SignalName(sig) + " (" +
+                                    QByteArray::number(sig) + ")");
+        if (at >= 0 && (receivedAt < 0 || at < receivedAt))
+            receivedAt = at;
+    }
+    EXPECT_GE(receivedAt, 0) << "the signal reached the event loop and was logged";
+    EXPECT_GT(text.indexOf("Closing without the exit question"), receivedAt);
+    EXPECT_TRUE(text.endsWith("/***********************************\r\nApp clean up.\r\n"
+                              "************************************/\r\n"))
+        << "the log is written to its closing banner:\n"
+        << text.right(400).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(binDir + "/crash")) << "not a crash";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ViewerTermination,
+                         ::testing::Values(TerminationCase{"SIGTERM", {SIGTERM}},
+                                           TerminationCase{"SIGINT", {SIGINT}},
+                                           TerminationCase{"SIGHUP", {SIGHUP}},
+                                           TerminationCase{"CtrlCThenLogout", {SIGINT, SIGTERM}}),
+                         [](const ::testing::TestParamInfo<TerminationCase>& info) {
+                             return std::string(info.param.name);
+                         });
