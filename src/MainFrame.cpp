@@ -96,8 +96,8 @@ void MainFrame::closeEvent(QCloseEvent* event)
     DeviceControl* control = DeviceControl::GetInstance();
     if (!control->IsSaving(0))
         return;
-    if (DialogSeam::AskYesNo(QMessageBox::Question, tr("Quit"), tr("Are you sure to exit"),
-                             false)) {
+    if (DialogSeam::AskYesNo(QMessageBox::Question, tr("Quit"), tr("Are you sure to exit"), false,
+                             this)) {
         control->StopThreadPool();
         event->accept();
     } else {

@@ -476,6 +476,7 @@ TEST_F(ParameterPanelTest, FrameRateIsWrittenAtOnceOrDeferredByDeviceType)
     EXPECT_EQ("Error", m_dialogs.requests[0].title);
     EXPECT_EQ("Set frame rate failed", m_dialogs.requests[0].text);
     EXPECT_EQ(QMessageBox::Critical, m_dialogs.requests[0].icon);
+    EXPECT_EQ(nullptr, m_dialogs.requests[0].parent) << "a refusal at once: a parentless box";
     EXPECT_EQ("22fps", Text(panel.get(), "label_frame_rate"));
 
     // Type 5: one write of the last value after the drag; its refusal shows the box then.
@@ -489,6 +490,8 @@ TEST_F(ParameterPanelTest, FrameRateIsWrittenAtOnceOrDeferredByDeviceType)
     EXPECT_EQ(Lines({"SetFrameRate 261 15"}), CallsOf({"SetFrameRate"}));
     ASSERT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ("Set frame rate failed", m_dialogs.requests[0].text);
+    EXPECT_EQ(QMessageBox::Critical, m_dialogs.requests[0].icon);
+    EXPECT_EQ(panel.get(), m_dialogs.requests[0].parent) << "a deferred refusal: the panel's box";
 }
 
 TEST_F(ParameterPanelTest, FrameRateOutsideTheSliderShowsTheDeviceNumber)

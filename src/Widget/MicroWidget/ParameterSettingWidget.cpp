@@ -638,9 +638,11 @@ void ParameterSettingWidget::writeIntegralTime(uint32_t nDeviceId)
 
 void ParameterSettingWidget::writeFrameRate(uint32_t nDeviceId)
 {
+    // A deferred write fails after the drag has ended: the box is the panel's own.
     if (DeviceControl::GetInstance()->SetFrameRate(nDeviceId, m_nPendingFrameRate) != EC_SUCCESS) {
         LOG_ERROR << "Set frame rate failed";
-        DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"), tr("Set frame rate failed"));
+        DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"), tr("Set frame rate failed"),
+                                this);
     }
 }
 
