@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "Control/FrameProcessingTestSupport.h"
 #include "ParameterSettingWidget.h"
 #include "SettingPanelTestSupport.h"
 
@@ -157,6 +158,56 @@ TEST_F(ParameterPanelTest, PickingADepthResolutionWritesDepthAndIrAndRefillsSlid
     combo->setCurrentIndex(0);
     EXPECT_EQ(1, integral->maximum());
     m_control->StopStreaming(kType1);
+}
+
+TEST_F(ParameterPanelTest, ReapplyStopsOnlyWhenTheCameraRefuses)
+{
+    Discover();
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(kType1));
+    // Open, but without a parameter record: every write the camera takes reports 12.
+    HVSim_FailNext("GetDeviceSN", kType7, 1, 1);
+    ASSERT_EQ(EC_READ_SN, m_control->OpenDevice(kType7));
+    std::unique_ptr<ParameterSettingWidget> depth(MakePanel("DepthParameter"));
+    std::unique_ptr<ParameterSettingWidget> rgb(MakePanel("RgbParameter"));
+    depth->setResolutionList({Res(640, 480, 2)});
+    rgb->setResolutionList({Res(640, 480, 2)});
+
+    struct Case {
+        ParameterSettingWidget* panel;
+        PublicGraphType type;
+        uint32_t id;
+        bool refused;                    // the camera refuses the first write
+        const char* failed;              // the error line's kind, or null for none
+        bool succeeded;                  // the success line
+        std::vector<std::string> calls;  // the writes sent
+    };
+    const std::string depth257 = "SetFrameResolution 257 2 2", ir257 = "SetFrameResolution 257 3 2";
+    const std::string depth263 = "SetFrameResolution 263 2 2", ir263 = "SetFrameResolution 263 3 2";
+    const std::string rgb257 = "SetFrameResolution 257 4 2", rgb263 = "SetFrameResolution 263 4 2";
+    const std::vector<Case> cases = {
+        {depth.get(), PUBLIC_GRAPH_DEPTH, kType1, false, nullptr, true, {depth257, ir257}},
+        {depth.get(), PUBLIC_GRAPH_DEPTH, kType1, true, "GRAPHTYPE_DEPTH", false, {depth257}},
+        {depth.get(), PUBLIC_GRAPH_DEPTH, kType7, false, nullptr, false, {depth263, ir263}},
+        {rgb.get(), PUBLIC_GRAPH_RGB, kType1, true, "GRAPHTYPE_RGB", false, {rgb257}},
+        {rgb.get(), PUBLIC_GRAPH_RGB, kType7, false, nullptr, false, {rgb263}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + (c.refused ? " refused" : ""));
+        pipeline_test::LogCapture log;
+        HVSim_ClearCallLog();
+        g_nCurrentDeviceId = static_cast<int>(c.id);
+        if (c.refused)
+            HVSim_FailNext("SetFrameResolution", c.id, 1, 1);
+        c.panel->applyResolutionToDevice(c.type);
+        EXPECT_EQ(c.calls, CallsOf({"SetFrameResolution"}));
+        ASSERT_TRUE(log.Flush());
+        const std::string prefix = "Device_" + std::to_string(c.id) + " Info:set ";
+        EXPECT_EQ(c.failed ? 1 : 0, log.Count(prefix, LogLevel::ERROR));
+        if (c.failed) {
+            EXPECT_EQ(1, log.Count(prefix + c.failed + " resolution 640*480 failed"));
+        }
+        EXPECT_EQ(c.succeeded ? 1 : 0, log.Count(" resolution 640*480 success", LogLevel::DEBUG));
+    }
 }
 
 TEST_F(ParameterPanelTest, StartWritesTheSelectedResolutionAndStopsAtTheFirstRefusal)
