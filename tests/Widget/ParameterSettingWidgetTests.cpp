@@ -160,6 +160,41 @@ TEST_F(ParameterPanelTest, PickingADepthResolutionWritesDepthAndIrAndRefillsSlid
     m_control->StopStreaming(kType1);
 }
 
+TEST_F(ParameterPanelTest, DepthChangeOfAStreamWithoutAReadableRecordLeavesTheSliders)
+{
+    // The camera opens and streams, but the controller holds no parameter record for it.
+    Discover();
+    HVSim_FailNext("GetDeviceSN", kType1, 1, 1);
+    ASSERT_EQ(EC_READ_SN, m_control->OpenDevice(kType1));
+    g_nCurrentDeviceId = static_cast<int>(kType1);
+    g_nCurrentDeviceType = 1;
+    ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType1, STREAM_DEPTH));
+
+    std::unique_ptr<ParameterSettingWidget> panel(MakePanel("DepthParameter"));
+    panel->setResolutionList({Res(320, 240, 1), Res(640, 480, 2)});
+    panel->setIntegralTimeRange(100, 900, 500);
+    panel->setDistanceMinRange(0, 6000, 200);
+    panel->setDistanceMaxRange(0, 6000, 5000);
+    HVSim_ClearCallLog();
+
+    Resolutions(panel.get())->setCurrentIndex(0);
+    EXPECT_EQ(Lines({"SetFrameResolution 257 2 1", "SetFrameResolution 257 3 1",
+                     "ChangeStreaming 257 2"}),
+              CallsOf({"SetFrameResolution", "ChangeStreaming"}));
+    // The change succeeded, the read-back failed: nothing of a default record is shown, so
+    // nothing of it can be written back.
+    QSlider* integral = Slider(panel.get(), "slider_integral_time");
+    EXPECT_EQ(100, integral->minimum());
+    EXPECT_EQ(900, integral->maximum());
+    EXPECT_EQ(500, integral->value());
+    EXPECT_EQ("500us", Text(panel.get(), "edit_integral_time"));
+    EXPECT_EQ(6000, Slider(panel.get(), "slider_distance_range_min")->maximum());
+    EXPECT_EQ(200, Slider(panel.get(), "slider_distance_range_min")->value());
+    EXPECT_EQ(5000, Slider(panel.get(), "slider_distance_range_max")->value());
+    EXPECT_EQ("5000mm", Text(panel.get(), "edit_distance_range"));
+    m_control->StopStreaming(kType1);
+}
+
 TEST_F(ParameterPanelTest, ReapplyStopsOnlyWhenTheCameraRefuses)
 {
     Discover();
