@@ -99,7 +99,7 @@ void MainFrame::closeEvent(QCloseEvent* event)
     bool yes = m_bCloseWithoutQuestion;
     if (!yes) {
         yes = DialogSeam::AskYesNo(QMessageBox::Question, tr("Quit"), tr("Are you sure to exit"),
-                                   false);
+                                   false, this);
         // A termination signal handled while the box was open ended the box's loop: whatever
         // it returned, the program is to end.
         yes = yes || m_bCloseWithoutQuestion;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "Logger.h"
@@ -97,6 +98,17 @@ int64_t GetCurrentSeconds()
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+std::string LogSourceOfPart(const char* file, const char* baseFile, const char* classFile)
+{
+    if (std::strcmp(file, baseFile) != 0)
+        return file;
+    const std::string path(file);
+    const std::string::size_type slash = path.find_last_of("/\\");
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folder + classFile;
 }
 
 std::string ThreadIdToString(uint32_t threadId)

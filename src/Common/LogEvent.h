@@ -7,6 +7,12 @@
 // Logger::Log, which queues it on every appender and returns at once. Formatting and
 // all output happen later on the appender threads.
 //
+// Source: the record names the file that holds the statement (__FILE__), with one exception. A
+// class whose .cpp is split by concern (ControlBar.cpp and ControlBar_Refresh.cpp) logs under its
+// own .cpp whichever part holds the statement, so that the log names the class as the rest of the
+// program knows it; the line stays that of the statement in its part. The build marks each part
+// with TAVIROLUMENA_LOG_CLASS_FILE, the file name of its class's .cpp (src/CMakeLists.txt).
+//
 // Threads: any thread may log. The event is built by the calling thread alone; after the hand-off
 // the appender threads only read it. A statement run after the Logger has been destroyed (process
 // exit) is a no-op: the event is built and dropped, the destroyed logger is never touched.
@@ -91,10 +97,22 @@ int FormatAllocV(char** out, const char* fmt, va_list args);
 int FormatAlloc(char** out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // The record both appenders write: time, level, thread id, file:line:content, CR LF.
 std::string FormatLogRecord(const LogEvent& event);
+// The source a statement in a part of a split class records: `file` (__FILE__) with its file name
+// replaced by `classFile`, when `file` is the part being compiled (`baseFile`, __BASE_FILE__);
+// a statement in a header the part includes keeps the header's path.
+std::string LogSourceOfPart(const char* file, const char* baseFile, const char* classFile);
 
-#define TAVIROLUMENA_LOG_STATEMENT(level)                                                        \
-    LogEventGuard(std::shared_ptr<LogEvent>(new LogEvent(                                        \
-                      (level), __FILE__, static_cast<uint32_t>(__LINE__), GetCurrentSeconds()))) \
+#ifdef TAVIROLUMENA_LOG_CLASS_FILE
+#define TAVIROLUMENA_LOG_SOURCE \
+    LogSourceOfPart(__FILE__, __BASE_FILE__, TAVIROLUMENA_LOG_CLASS_FILE).c_str()
+#else
+#define TAVIROLUMENA_LOG_SOURCE __FILE__
+#endif
+
+#define TAVIROLUMENA_LOG_STATEMENT(level)                                                  \
+    LogEventGuard(std::shared_ptr<LogEvent>(new LogEvent((level), TAVIROLUMENA_LOG_SOURCE, \
+                                                         static_cast<uint32_t>(__LINE__),  \
+                                                         GetCurrentSeconds())))            \
         .GetStream()
 
 #define LOG_DEBUG TAVIROLUMENA_LOG_STATEMENT(LogLevel::DEBUG)

@@ -90,6 +90,8 @@ void AiParameterSettingWidget::on_pBtn_replace_model_clicked()
                                 tr("Please select a valid model file"));
         return;
     }
+    // The label file stays open after a replace; a file object still open keeps its old name.
+    m_labelFile.close();
     m_labelFile.setFileName(ui->lineEdit_text->text());
     if (!m_labelFile.open(QIODevice::ReadOnly))
         qDebug() << "Error: Cannot open file" << m_labelFile.fileName();

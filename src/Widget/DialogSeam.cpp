@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QIcon>
+#include <QPointer>
 
 namespace {
 
@@ -11,15 +12,17 @@ DialogSeam::Answerer& answerer()
     return s_answerer;
 }
 
-QMessageBox* makeBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+QMessageBox* makeBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                     QWidget* parent)
 {
-    auto* box = new QMessageBox(icon, title, text);
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
     box->setWindowIcon(QIcon(QStringLiteral(":/MainFrame/Image/logo.ico")));
     return box;
 }
 
-QString askPath(DialogRequest::Kind kind, const QString& caption, const QString& directory,
-                const QString& filter, const std::function<QString()>& real)
+QString askPath(DialogRequest::Kind kind, QWidget* parent, const QString& caption,
+                const QString& directory, const QString& filter,
+                const std::function<QString()>& real)
 {
     if (answerer()) {
         DialogRequest request;
@@ -27,6 +30,7 @@ QString askPath(DialogRequest::Kind kind, const QString& caption, const QString&
         request.title = caption;
         request.directory = directory;
         request.filter = filter;
+        request.parent = parent;
         return answerer()(request).path;
     }
     return real();
@@ -41,7 +45,7 @@ void SetAnswererForTests(Answerer a)
     answerer() = std::move(a);
 }
 
-void ShowMessage(QMessageBox::Icon icon, const QString& title, const QString& text)
+void ShowMessage(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
 {
     if (answerer()) {
         DialogRequest request;
@@ -49,14 +53,18 @@ void ShowMessage(QMessageBox::Icon icon, const QString& title, const QString& te
         request.icon = icon;
         request.title = title;
         request.text = text;
+        request.parent = parent;
         answerer()(request);
         return;
     }
-    QScopedPointer<QMessageBox> box(makeBox(icon, title, text));
+    // A parent destroyed while its box is open takes the box with it.
+    QPointer<QMessageBox> box(makeBox(icon, title, text, parent));
     box->exec();
+    delete box.data();
 }
 
-bool AskYesNo(QMessageBox::Icon icon, const QString& title, const QString& text, bool defaultYes)
+bool AskYesNo(QMessageBox::Icon icon, const QString& title, const QString& text, bool defaultYes,
+              QWidget* parent)
 {
     if (answerer()) {
         DialogRequest request;
@@ -64,18 +72,21 @@ bool AskYesNo(QMessageBox::Icon icon, const QString& title, const QString& text,
         request.icon = icon;
         request.title = title;
         request.text = text;
+        request.parent = parent;
         return answerer()(request).accepted;
     }
-    QScopedPointer<QMessageBox> box(makeBox(icon, title, text));
+    QPointer<QMessageBox> box(makeBox(icon, title, text, parent));
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box->setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    return box->exec() == QMessageBox::Yes;
+    const int answer = box->exec();
+    delete box.data();
+    return answer == QMessageBox::Yes;
 }
 
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& directory,
                         const QString& filter)
 {
-    return askPath(DialogRequest::Kind::OpenFile, caption, directory, filter, [&] {
+    return askPath(DialogRequest::Kind::OpenFile, parent, caption, directory, filter, [&] {
         return QFileDialog::getOpenFileName(parent, caption, directory, filter);
     });
 }
@@ -83,14 +94,14 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& directory,
                         const QString& filter)
 {
-    return askPath(DialogRequest::Kind::SaveFile, caption, directory, filter, [&] {
+    return askPath(DialogRequest::Kind::SaveFile, parent, caption, directory, filter, [&] {
         return QFileDialog::getSaveFileName(parent, caption, directory, filter);
     });
 }
 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& directory)
 {
-    return askPath(DialogRequest::Kind::Directory, caption, directory, QString(),
+    return askPath(DialogRequest::Kind::Directory, parent, caption, directory, QString(),
                    [&] { return QFileDialog::getExistingDirectory(parent, caption, directory); });
 }
 

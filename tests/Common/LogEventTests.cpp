@@ -153,6 +153,31 @@ TEST(LogEventTest, RecordsTheCallingThreadAndSourceLocation)
     EXPECT_TRUE(event.GetContent().empty());
 }
 
+TEST(LogEventTest, PartOfASplitClassRecordsItsClassSource)
+{
+    struct Case {
+        const char* file;
+        const char* baseFile;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {"/b/src/Widget/ControlBar_Refresh.cpp", "/b/src/Widget/ControlBar_Refresh.cpp",
+         "/b/src/Widget/ControlBar.cpp"},
+        {"../../src/Widget/ControlBar_Refresh.cpp", "../../src/Widget/ControlBar_Refresh.cpp",
+         "../../src/Widget/ControlBar.cpp"},
+        {"C:\\b\\src\\Widget\\ControlBar_Refresh.cpp", "C:\\b\\src\\Widget\\ControlBar_Refresh.cpp",
+         "C:\\b\\src\\Widget\\ControlBar.cpp"},
+        {"ControlBar_Refresh.cpp", "ControlBar_Refresh.cpp", "ControlBar.cpp"},
+        // A header the part includes keeps its own name.
+        {"/b/src/Common/Helper.h", "/b/src/Widget/ControlBar_Refresh.cpp",
+         "/b/src/Common/Helper.h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(c.recorded, LogSourceOfPart(c.file, c.baseFile, "ControlBar.cpp"));
+    }
+}
+
 TEST(LogEventTest, StreamsNumbersInDecimal)
 {
     LogEvent event(LogLevel::DEBUG, "f", 1, 0);

@@ -51,27 +51,48 @@ public:
     {
         return Eventually([&] { return Count(text, level) > 0; });
     }
+    // Waits (bounded) until every record this thread logged before the call has been captured:
+    // records reach the capture in the order they were logged, so a marker logged now comes last.
+    bool Flush()
+    {
+        const std::string marker = "log capture flush " + std::to_string(++m_flushes);
+        LOG_DEBUG << marker;
+        return WaitFor(marker, LogLevel::DEBUG);
+    }
     int Count(const std::string& text, LogLevel level = LogLevel::ERROR)
     {
+        return static_cast<int>(Sources(text, level).size());
+    }
+    // The source file of every record at `level` whose message contains `text`, in logging order.
+    std::vector<std::string> Sources(const std::string& text, LogLevel level = LogLevel::ERROR)
+    {
         std::lock_guard<std::mutex> lock(m_appender->mutex);
-        int n = 0;
-        for (const auto& entry : m_appender->entries)
-            n += entry.first == level && entry.second.find(text) != std::string::npos;
-        return n;
+        std::vector<std::string> files;
+        for (const Entry& entry : m_appender->entries) {
+            if (entry.level == level && entry.content.find(text) != std::string::npos)
+                files.push_back(entry.file);
+        }
+        return files;
     }
 
 private:
+    struct Entry {
+        LogLevel level;
+        std::string file;
+        std::string content;
+    };
     struct Appender : LogAppender {
         ~Appender() override { Stop(); }
         void Log(std::shared_ptr<LogEvent> event) override
         {
             std::lock_guard<std::mutex> lock(mutex);
-            entries.emplace_back(event->GetLevel(), event->GetContent());
+            entries.push_back({event->GetLevel(), event->GetFile(), event->GetContent()});
         }
         std::mutex mutex;
-        std::vector<std::pair<LogLevel, std::string>> entries;
+        std::vector<Entry> entries;
     };
     std::shared_ptr<Appender> m_appender;
+    int m_flushes = 0;
 };
 
 inline QByteArray ReadFile(const QString& path)

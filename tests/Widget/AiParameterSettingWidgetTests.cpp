@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 using namespace maintenance_test;
 
@@ -196,6 +197,56 @@ TEST_F(AiPanelTest, OneUploadAtATimeToTheDeviceOfTheClickEvenWhenThePanelGoes)
     QCoreApplication::sendPostedEvents();
     expected.pop_back();  // nobody is left to tell the camera the model is complete
     EXPECT_EQ(expected, ModelCalls());
+}
+
+// Collects the Qt warnings (and worse) of any thread while it lives.
+class QtWarnings {
+public:
+    QtWarnings() { s_previous = qInstallMessageHandler(&QtWarnings::Handle); }
+    ~QtWarnings() { qInstallMessageHandler(s_previous); }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+
+    static std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_texts;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg) {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_texts.push_back(text.toStdString());
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::mutex s_mutex;
+    static inline std::vector<std::string> s_texts;
+};
+
+TEST_F(AiPanelTest, RepeatedReplacesReuseTheLabelFileWithoutWarnings)
+{
+    const QString model = WriteFile(QStringLiteral("model.rknn"), ImageBytes(10));
+    QtWarnings warnings;
+    for (const char* labels : {"labels-a.txt", "labels-b.txt", "labels-b.txt"}) {
+        SCOPED_TRACE(labels);
+        HVSim_ClearCallLog();
+        Fill(model, QStringLiteral("1"), QStringLiteral("2"));
+        Child<QLineEdit>("lineEdit_text")
+            ->setText(WriteFile(QString::fromLatin1(labels), "person\n"));
+        Replace();
+        WaitIdle();
+        const std::vector<std::string> calls = ModelCalls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ("UpdateAIModelFileCompleted 268", calls.back());
+    }
+    EXPECT_EQ(std::vector<std::string>{}, warnings.Texts());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(AiPanelTest, FileChoiceRefusesPathsThatAreNotPlainEnglish)

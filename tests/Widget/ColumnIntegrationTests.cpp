@@ -3,6 +3,7 @@
 // column.
 #include "MainWindowTestSupport.h"
 
+#include "Control/FrameProcessingTestSupport.h"
 #include "GraphWidgetBase.h"
 #include "ModuleParamSettingWidget.h"
 
@@ -50,6 +51,53 @@ TEST_F(ColumnInWindowTest, StreamStartedFromTheColumnOpensItsView)
     EXPECT_EQ(103, views[0]->property("DeviceID").toInt());
     EXPECT_EQ(QStringLiteral("SN103"), views[0]->m_strName);
     EXPECT_TRUE(views[0]->isVisible());
+}
+
+TEST_F(ColumnInWindowTest, RecordsOfASplitClassNameTheClassWhicheverFileHoldsThem)
+{
+    UseDevices(FourCameras());
+    Refresh();
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    pipeline_test::LogCapture log;
+
+    // The depth switch, refused by the camera: the section's stream part and the controller's
+    // streaming part log.
+    HVSim_FailNext("StartStreaming", 101, 1, HV_STATUS_GENERAL);
+    QLabel* depth = SectionTitle(QStringLiteral("Depth Camera"));
+    ASSERT_NE(nullptr, depth);
+    QTest::mouseClick(depth->parentWidget()->findChild<QPushButton*>(QStringLiteral("pBtn_switch")),
+                      Qt::LeftButton);
+    // A depth view's close button, whose stop the camera refuses: the column's views part.
+    HVSim_FailNext("StopStreaming", 101, 1, HV_STATUS_GENERAL);
+    CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_SET_SWITCH_STATE_LIST,
+                                    QVariantList{101, 1});
+    // A show-graph list without its header: the view container's creation part.
+    CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST,
+                                    QVariantList{101});
+    ASSERT_TRUE(log.Flush());
+
+    struct Case {
+        const char* message;
+        LogLevel level;
+        const char* source;  // the class's own .cpp
+    };
+    const std::vector<Case> cases = {
+        {"Device_101 start DEPTHIR stream failed;", LogLevel::ERROR,
+         "src/Widget/MicroWidget/MicroFoldWidget.cpp"},
+        {"StartStreaming time:", LogLevel::DEBUG, "src/Control/DeviceControl.cpp"},
+        {"Device_101close DEPTHIR stream failed", LogLevel::ERROR,
+         "src/Widget/ModuleParamSettingWidget.cpp"},
+        {"show-graph list of 1 entries ignored", LogLevel::ERROR,
+         "src/Widget/ViewContainerWidget.cpp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::vector<std::string> files = log.Sources(c.message, c.level);
+        ASSERT_EQ(1u, files.size());
+        const std::string tail = std::string("/") + c.source;
+        ASSERT_GE(files[0].size(), tail.size()) << files[0];
+        EXPECT_EQ(tail, files[0].substr(files[0].size() - tail.size())) << files[0];
+    }
 }
 
 TEST_F(ColumnInWindowTest, LanguageSwitchReachesTheColumn)

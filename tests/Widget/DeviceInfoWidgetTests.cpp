@@ -166,9 +166,17 @@ TEST_F(DeviceInfoTest, OnlyCompleteAddressesAreSentInBaseTen)
                       calls);
         EXPECT_EQ(std::vector<QString>{QString::fromLatin1(c.message)}, Messages());
     }
-    // A success leaves what the panel shows and stores as it was.
-    m_panel->SetDeviceInfo(5, QStringLiteral("SIMTR5X0001"), QStringLiteral("HW"),
-                           Ip(192, 0, 2, 61));
+    // A success leaves what the panel shows and stores as it was: the field keeps the typed
+    // address, and the stored one comes back with the next language change.
+    Address()->clear();
+    QTest::keyClicks(Address(), QStringLiteral("192.168.1.20"));
+    m_dialogs.requests.clear();
+    QTest::mouseClick(m_panel->findChild<QPushButton*>(QStringLiteral("pushButton")),
+                      Qt::LeftButton);
+    ASSERT_EQ(std::vector<QString>{QStringLiteral("Change IP Success")}, Messages());
+    EXPECT_EQ(QStringLiteral("192.168.1.20"), Address()->text());
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(m_panel.get(), &change);
     EXPECT_EQ(QStringLiteral("192.0.2.61"), Address()->text());
 }
 

@@ -3,6 +3,7 @@
 // firmware button's guard.
 #include "MainWindowTestSupport.h"
 
+#include "Control/FrameProcessingTestSupport.h"
 #include "FirmwareUpdateDialog.h"
 
 #include <QCryptographicHash>
@@ -166,6 +167,36 @@ TEST_F(MainWindowTest, CameraThatFailsToOpenStillGetsACardWithAnEmptySerial)
     tabs->setCurrentIndex(1);
     EXPECT_EQ(1, tabs->currentIndex());
     EXPECT_TRUE(m_dialogs.requests.empty());
+}
+
+TEST_F(MainWindowTest, DeviceListRecordsNameTheDeviceListAsTheirSource)
+{
+    // The refresh's records come from one file of the panel, the parameter tab's from another;
+    // every one names the panel's own source.
+    UseDevices(FourCameras());
+    pipeline_test::LogCapture log;
+    HVSim_FailNext("OpenDevice", 102, 1, HV_STATUS_IO);
+    Refresh();
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    ASSERT_TRUE(log.Flush());
+
+    const std::vector<std::pair<std::string, LogLevel>> records = {
+        {"Device_101 open success!", LogLevel::DEBUG},
+        {"Device_102 open failed", LogLevel::ERROR},
+        {"Device_104 open success!", LogLevel::DEBUG},
+        {"slot_change_device_param_setting in", LogLevel::DEBUG},
+        {"slot_change_device_param_setting sig_change_save_fold_visible", LogLevel::DEBUG},
+    };
+    const std::string source = "src/Widget/ControlBar.cpp";
+    for (const auto& record : records) {
+        SCOPED_TRACE(record.first);
+        const std::vector<std::string> files = log.Sources(record.first, record.second);
+        ASSERT_FALSE(files.empty());
+        for (const std::string& file : files) {
+            ASSERT_GE(file.size(), source.size() + 1) << file;
+            EXPECT_EQ("/" + source, file.substr(file.size() - source.size() - 1)) << file;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ClickingACardMakesItsDeviceCurrent)

@@ -281,6 +281,7 @@ TEST_F(ExitTest, PendingSaveOfANonCurrentDeviceAsksBeforeClosing)
     EXPECT_EQ(DialogRequest::Kind::Question, m_dialogs.requests[0].kind);
     EXPECT_EQ(QStringLiteral("Quit"), m_dialogs.requests[0].title);
     EXPECT_EQ(QStringLiteral("Are you sure to exit"), m_dialogs.requests[0].text);
+    EXPECT_EQ(Window(), m_dialogs.requests[0].parent) << "the question belongs to the window";
     EXPECT_TRUE(DeviceControl::GetInstance()->IsSaving(0)) << "saving goes on";
 
     m_dialogs.answers.push_back({true, {}});

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "Control/FrameProcessingTestSupport.h"
 #include "ParameterSettingWidget.h"
 #include "SettingPanelTestSupport.h"
 
@@ -157,6 +158,91 @@ TEST_F(ParameterPanelTest, PickingADepthResolutionWritesDepthAndIrAndRefillsSlid
     combo->setCurrentIndex(0);
     EXPECT_EQ(1, integral->maximum());
     m_control->StopStreaming(kType1);
+}
+
+TEST_F(ParameterPanelTest, DepthChangeOfAStreamWithoutAReadableRecordLeavesTheSliders)
+{
+    // The camera opens and streams, but the controller holds no parameter record for it.
+    Discover();
+    HVSim_FailNext("GetDeviceSN", kType1, 1, 1);
+    ASSERT_EQ(EC_READ_SN, m_control->OpenDevice(kType1));
+    g_nCurrentDeviceId = static_cast<int>(kType1);
+    g_nCurrentDeviceType = 1;
+    ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType1, STREAM_DEPTH));
+
+    std::unique_ptr<ParameterSettingWidget> panel(MakePanel("DepthParameter"));
+    panel->setResolutionList({Res(320, 240, 1), Res(640, 480, 2)});
+    panel->setIntegralTimeRange(100, 900, 500);
+    panel->setDistanceMinRange(0, 6000, 200);
+    panel->setDistanceMaxRange(0, 6000, 5000);
+    HVSim_ClearCallLog();
+
+    Resolutions(panel.get())->setCurrentIndex(0);
+    EXPECT_EQ(Lines({"SetFrameResolution 257 2 1", "SetFrameResolution 257 3 1",
+                     "ChangeStreaming 257 2"}),
+              CallsOf({"SetFrameResolution", "ChangeStreaming"}));
+    // The change succeeded, the read-back failed: nothing of a default record is shown, so
+    // nothing of it can be written back.
+    QSlider* integral = Slider(panel.get(), "slider_integral_time");
+    EXPECT_EQ(100, integral->minimum());
+    EXPECT_EQ(900, integral->maximum());
+    EXPECT_EQ(500, integral->value());
+    EXPECT_EQ("500us", Text(panel.get(), "edit_integral_time"));
+    EXPECT_EQ(6000, Slider(panel.get(), "slider_distance_range_min")->maximum());
+    EXPECT_EQ(200, Slider(panel.get(), "slider_distance_range_min")->value());
+    EXPECT_EQ(5000, Slider(panel.get(), "slider_distance_range_max")->value());
+    EXPECT_EQ("5000mm", Text(panel.get(), "edit_distance_range"));
+    m_control->StopStreaming(kType1);
+}
+
+TEST_F(ParameterPanelTest, ReapplyStopsOnlyWhenTheCameraRefuses)
+{
+    Discover();
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(kType1));
+    // Open, but without a parameter record: every write the camera takes reports 12.
+    HVSim_FailNext("GetDeviceSN", kType7, 1, 1);
+    ASSERT_EQ(EC_READ_SN, m_control->OpenDevice(kType7));
+    std::unique_ptr<ParameterSettingWidget> depth(MakePanel("DepthParameter"));
+    std::unique_ptr<ParameterSettingWidget> rgb(MakePanel("RgbParameter"));
+    depth->setResolutionList({Res(640, 480, 2)});
+    rgb->setResolutionList({Res(640, 480, 2)});
+
+    struct Case {
+        ParameterSettingWidget* panel;
+        PublicGraphType type;
+        uint32_t id;
+        bool refused;                    // the camera refuses the first write
+        const char* failed;              // the error line's kind, or null for none
+        bool succeeded;                  // the success line
+        std::vector<std::string> calls;  // the writes sent
+    };
+    const std::string depth257 = "SetFrameResolution 257 2 2", ir257 = "SetFrameResolution 257 3 2";
+    const std::string depth263 = "SetFrameResolution 263 2 2", ir263 = "SetFrameResolution 263 3 2";
+    const std::string rgb257 = "SetFrameResolution 257 4 2", rgb263 = "SetFrameResolution 263 4 2";
+    const std::vector<Case> cases = {
+        {depth.get(), PUBLIC_GRAPH_DEPTH, kType1, false, nullptr, true, {depth257, ir257}},
+        {depth.get(), PUBLIC_GRAPH_DEPTH, kType1, true, "GRAPHTYPE_DEPTH", false, {depth257}},
+        {depth.get(), PUBLIC_GRAPH_DEPTH, kType7, false, nullptr, false, {depth263, ir263}},
+        {rgb.get(), PUBLIC_GRAPH_RGB, kType1, true, "GRAPHTYPE_RGB", false, {rgb257}},
+        {rgb.get(), PUBLIC_GRAPH_RGB, kType7, false, nullptr, false, {rgb263}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + (c.refused ? " refused" : ""));
+        pipeline_test::LogCapture log;
+        HVSim_ClearCallLog();
+        g_nCurrentDeviceId = static_cast<int>(c.id);
+        if (c.refused)
+            HVSim_FailNext("SetFrameResolution", c.id, 1, 1);
+        c.panel->applyResolutionToDevice(c.type);
+        EXPECT_EQ(c.calls, CallsOf({"SetFrameResolution"}));
+        ASSERT_TRUE(log.Flush());
+        const std::string prefix = "Device_" + std::to_string(c.id) + " Info:set ";
+        EXPECT_EQ(c.failed ? 1 : 0, log.Count(prefix, LogLevel::ERROR));
+        if (c.failed) {
+            EXPECT_EQ(1, log.Count(prefix + c.failed + " resolution 640*480 failed"));
+        }
+        EXPECT_EQ(c.succeeded ? 1 : 0, log.Count(" resolution 640*480 success", LogLevel::DEBUG));
+    }
 }
 
 TEST_F(ParameterPanelTest, StartWritesTheSelectedResolutionAndStopsAtTheFirstRefusal)
@@ -476,6 +562,7 @@ TEST_F(ParameterPanelTest, FrameRateIsWrittenAtOnceOrDeferredByDeviceType)
     EXPECT_EQ("Error", m_dialogs.requests[0].title);
     EXPECT_EQ("Set frame rate failed", m_dialogs.requests[0].text);
     EXPECT_EQ(QMessageBox::Critical, m_dialogs.requests[0].icon);
+    EXPECT_EQ(nullptr, m_dialogs.requests[0].parent) << "a refusal at once: a parentless box";
     EXPECT_EQ("22fps", Text(panel.get(), "label_frame_rate"));
 
     // Type 5: one write of the last value after the drag; its refusal shows the box then.
@@ -489,6 +576,8 @@ TEST_F(ParameterPanelTest, FrameRateIsWrittenAtOnceOrDeferredByDeviceType)
     EXPECT_EQ(Lines({"SetFrameRate 261 15"}), CallsOf({"SetFrameRate"}));
     ASSERT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ("Set frame rate failed", m_dialogs.requests[0].text);
+    EXPECT_EQ(QMessageBox::Critical, m_dialogs.requests[0].icon);
+    EXPECT_EQ(panel.get(), m_dialogs.requests[0].parent) << "a deferred refusal: the panel's box";
 }
 
 TEST_F(ParameterPanelTest, FrameRateOutsideTheSliderShowsTheDeviceNumber)

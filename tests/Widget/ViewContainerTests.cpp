@@ -10,6 +10,7 @@
 #include "GraphRGBWidget.h"
 
 #include <QGridLayout>
+#include <QPointer>
 
 using namespace window_test;
 
@@ -231,6 +232,34 @@ TEST_F(ViewContainerTest, CollapsingTheListRefitsAnExpandedDepthView)
     EXPECT_FALSE(views[0]->m_bExpanded);
     EXPECT_NE(nullptr, Grid());
     EXPECT_TRUE(views[1]->isVisible());
+    QTest::mouseClick(Find<QPushButton>("pBtn_collapse"), Qt::LeftButton);
+}
+
+TEST_F(ViewContainerTest, ViewClosedWhileTheRefitProcessesEventsIsLeftAlone)
+{
+    Show(101, {1});
+    Show(102, {3});
+    auto views = Views();
+    ASSERT_EQ(2u, views.size());
+    QPointer<GraphWidgetBase> expanded = views[0];
+    QPointer<GraphWidgetBase> other = views[1];
+    expanded->ToggleExpand();
+    ASSERT_TRUE(expanded->m_bFillsContainer);
+    // The loss of the expanded view's camera is queued to the window: it arrives while the refit
+    // processes events, after the refit has chosen that view.
+    ASSERT_EQ(0, HVSim_LoseDevice(101));
+    HVSim_WaitEvents();
+
+    QTest::mouseClick(Find<QPushButton>("pBtn_collapse"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(expanded.isNull()) << "closed with its camera";
+    const auto remaining = m_area->findChildren<GraphWidgetBase*>();
+    ASSERT_EQ(1, remaining.size());
+    EXPECT_EQ(other.data(), remaining[0]);
+    EXPECT_FALSE(Observed(101));
+    // The closed view was not restored: nothing rebuilt the grid for it.
+    EXPECT_EQ(nullptr, m_area->layout());
+    EXPECT_FALSE(other->m_bExpanded);
     QTest::mouseClick(Find<QPushButton>("pBtn_collapse"), Qt::LeftButton);
 }
 

@@ -402,13 +402,16 @@ void ParameterSettingWidget::applyResolutionToDevice(PublicGraphType graphType)
     const ResolutionInfo record = currentRecord();
     const uint32_t id = CurrentDeviceId();
     int result = EC_SUCCESS;
+    // Only a refusal by the camera stops the re-apply; any other result (no parameter record, a
+    // kind the controller does not know) lets the next write go, and only the success line
+    // depends on the last write.
     auto write = [&](int kind, const char* what) {
         result = SetResolution(id, kind, record);
         if (result == EC_FAILED) {
             LOG_ERROR << "Device_" << id << " Info:set " << what << " resolution " << record.nWidth
                       << "*" << record.nHeight << " failed";
         }
-        return result == EC_SUCCESS;
+        return result != EC_FAILED;
     };
     if (graphType == PUBLIC_GRAPH_DEPTH) {
         if (!write(RESOLUTION_KIND_DEPTH, "GRAPHTYPE_DEPTH") ||
@@ -418,7 +421,8 @@ void ParameterSettingWidget::applyResolutionToDevice(PublicGraphType graphType)
         if (!write(RESOLUTION_KIND_RGB, "GRAPHTYPE_RGB"))
             return;
     }
-    logSuccess(record);
+    if (result == EC_SUCCESS)
+        logSuccess(record);
 }
 
 void ParameterSettingWidget::logSuccess(const ResolutionInfo& resolution)
@@ -638,9 +642,11 @@ void ParameterSettingWidget::writeIntegralTime(uint32_t nDeviceId)
 
 void ParameterSettingWidget::writeFrameRate(uint32_t nDeviceId)
 {
+    // A deferred write fails after the drag has ended: the box is the panel's own.
     if (DeviceControl::GetInstance()->SetFrameRate(nDeviceId, m_nPendingFrameRate) != EC_SUCCESS) {
         LOG_ERROR << "Set frame rate failed";
-        DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"), tr("Set frame rate failed"));
+        DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"), tr("Set frame rate failed"),
+                                this);
     }
 }
 
