@@ -653,6 +653,18 @@
             <source>Stop stream failed!</source>
             <translation>关闭数据流失败！</translation>
         </message>
+        <message>
+            <source>Error</source>
+            <translation>错误</translation>
+        </message>
+        <message>
+            <source>Import SDK Config failed!</source>
+            <translation>导入SDK配置失败！</translation>
+        </message>
+        <message>
+            <source>Export SDK Config failed!</source>
+            <translation>导出SDK配置失败！</translation>
+        </message>
     </context>
     <context>
         <name>MicroFoldWidgetClass</name>

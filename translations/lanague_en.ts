@@ -653,6 +653,18 @@
             <source>Stop stream failed!</source>
             <translation>Stop stream failed!</translation>
         </message>
+        <message>
+            <source>Error</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>Import SDK Config failed!</source>
+            <translation>Import SDK Config failed!</translation>
+        </message>
+        <message>
+            <source>Export SDK Config failed!</source>
+            <translation>Export SDK Config failed!</translation>
+        </message>
     </context>
     <context>
         <name>MicroFoldWidgetClass</name>

@@ -653,6 +653,18 @@
             <source>Stop stream failed!</source>
             <translation>ストリームの停止に失敗しました！</translation>
         </message>
+        <message>
+            <source>Error</source>
+            <translation>エラー</translation>
+        </message>
+        <message>
+            <source>Import SDK Config failed!</source>
+            <translation>SDK設定のインポートに失敗しました！</translation>
+        </message>
+        <message>
+            <source>Export SDK Config failed!</source>
+            <translation>SDK設定のエクスポートに失敗しました！</translation>
+        </message>
     </context>
     <context>
         <name>MicroFoldWidgetClass</name>

@@ -220,7 +220,9 @@ public:
     int UpdateAIModelFile(uint32_t nDeviceId, uint32_t nOffset, const uint8_t* pData,
                           uint32_t nLength);
     int UpdateAIModelFileCompleted(uint32_t nDeviceId);
-    // Paths are zero-terminated UTF-8; nPathLength is their UTF-8 byte length.
+    // Paths are zero-terminated UTF-8; nPathLength is their UTF-8 byte length. A file the
+    // library refuses is logged and changes nothing (EC_FAILED); settings a file leaves out keep
+    // the camera's values. A failed export is logged and leaves no file.
     ErrorCode ImportConfiguration(uint32_t nDeviceId, int nPathLength, const char* pPath);
     int ExportConfiguration(uint32_t nDeviceId, int nPathLength, const char* pPath);
     ErrorCode SetTriggerMode(uint32_t nDeviceId, int nMode);

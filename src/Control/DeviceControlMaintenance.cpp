@@ -92,9 +92,23 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
         return EC_INVALID_DEVICE;
     if (Missing(pPath, "ImportConfiguration", nDeviceId))
         return EC_FAILED;
+    // The library fills only the settings the file gives: starting from the camera's own
+    // switches keeps them for every key the file leaves out, where the bare default block would
+    // switch mirror, flip and filter off.
     SdkConfiguration config = SdkConfigurationDefault();
-    if (::ParseConfiguration(nPathLength, pPath, &config) != 0)
+    if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
+            config.bMirror = p.bMirror;
+            config.bFlip = p.bFlip;
+            config.bFilterOn = p.bFilterOn;
+        }))
+        return EC_INVALID_DEVICE;
+    const int status = ::ParseConfiguration(nPathLength, pPath, &config);
+    if (status != 0) {
+        LOG_ERROR << "Device_" << nDeviceId << " configuration file " << pPath
+                  << " refused by the camera library (status " << status
+                  << ", reason on standard error); the camera keeps its settings";
         return EC_FAILED;
+    }
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
             p.sdkConfig = config;
             p.bConfigPending = true;
@@ -130,7 +144,12 @@ int DeviceControl::ExportConfiguration(uint32_t nDeviceId, int nPathLength, cons
 {
     if (Missing(pPath, "ExportConfiguration", nDeviceId))
         return 1;
-    return ToResult(::ExportConfiguration(nDeviceId, nPathLength, pPath));
+    const int status = ::ExportConfiguration(nDeviceId, nPathLength, pPath);
+    if (status != 0)
+        LOG_ERROR << "Device_" << nDeviceId << " export of the configuration to " << pPath
+                  << " failed (status " << status
+                  << ", reason on standard error); no file was written";
+    return ToResult(status);
 }
 
 ErrorCode DeviceControl::SetTriggerMode(uint32_t nDeviceId, int nMode)

@@ -1,12 +1,15 @@
 // Maintenance and configuration: wrappers, uploads, configuration files, trigger, time sync.
 #include "DeviceControlTestSupport.h"
+#include "FrameProcessingTestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 using namespace control_test;
 
@@ -68,6 +71,54 @@ void WriteFile(const QString& path, const char* text)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
+}
+
+// What the camera itself reports, through the library's getters.
+struct CameraSettings {
+    bool mirror = false;
+    bool flip = false;
+    bool filterOn = false;
+    int integralTime = 0;
+    int frameRate = 0;
+    std::vector<int> chain;
+    std::map<int, std::vector<float>> params;
+
+    bool operator==(const CameraSettings& o) const
+    {
+        return mirror == o.mirror && flip == o.flip && filterOn == o.filterOn &&
+               integralTime == o.integralTime && frameRate == o.frameRate && chain == o.chain &&
+               params == o.params;
+    }
+};
+
+void PrintTo(const CameraSettings& c, std::ostream* os)
+{
+    *os << "mirror " << c.mirror << " flip " << c.flip << " filter " << c.filterOn << " time "
+        << c.integralTime << " fps " << c.frameRate << " chain";
+    for (int type : c.chain)
+        *os << " " << type;
+}
+
+CameraSettings ReadCamera(uint32_t id)
+{
+    CameraSettings c;
+    EXPECT_EQ(0, ::GetMirror(id, &c.mirror));
+    EXPECT_EQ(0, ::GetFlip(id, &c.flip));
+    EXPECT_EQ(0, ::GetFilter(id, &c.filterOn));
+    EXPECT_EQ(0, ::GetIntegralTime(id, &c.integralTime));
+    EXPECT_EQ(0, ::GetFrameRate(id, &c.frameRate));
+    int types[10] = {};
+    int count = 10;
+    EXPECT_EQ(0, ::GetFilterList(id, &count, types));
+    c.chain.assign(types, types + count);
+    for (int type : {HV_FILTER_MEDIAN, HV_FILTER_AMPLITUDE, HV_FILTER_EDGE, HV_FILTER_SPECKLE,
+                     HV_FILTER_TIME, HV_FILTER_IR}) {
+        float values[10] = {};
+        int n = 10;
+        EXPECT_EQ(0, ::GetFilterParam(id, type, &n, values));
+        c.params[type].assign(values, values + n);
+    }
+    return c;
 }
 
 }  // namespace
@@ -292,4 +343,132 @@ TEST_F(ControllerTest, ImportedDepthResolutionIsKeptEvenWhenTheCameraRefusesIt)
     EXPECT_EQ(2u, depth.nCode);
     EXPECT_EQ(640u, depth.nWidth);
     EXPECT_EQ(480u, depth.nHeight);
+}
+
+// Mirror, flip and filter switched on, away from the bare block's defaults, so that a file that
+// switched them off would show.
+void SwitchAllOn(DeviceControl* control, uint32_t id)
+{
+    ASSERT_EQ(EC_SUCCESS, control->SetMirror(id, true));
+    ASSERT_EQ(EC_SUCCESS, control->SetFlip(id, true));
+    ASSERT_EQ(EC_SUCCESS, control->SetFilter(id, true));
+}
+
+TEST_F(ControllerTest, RefusedConfigurationIsLoggedWithItsPathAndChangesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Open(kType7);
+    SwitchAllOn(m_control, kType7);
+    const CameraSettings camera = ReadCamera(kType7);
+    const DeviceParam before = Record(kType7);
+    HVSim_ClearCallLog();
+    ParamSignals emitted(m_control);
+    pipeline_test::LogCapture log;
+
+    const std::vector<std::pair<const char*, const char*>> files = {
+        {"empty map", "{}\n"},
+        {"misspelt key", "mirorr: false\n"},
+        {"duplicate key", "mirror: true\nflip: false\nmirror: false\n"},
+        {"duplicate filter type",
+         "filters:\n  - {type: 1, params: [3, 1]}\n  - {type: 1, params: [5, 2]}\n"},
+        {"wrong value type", "flip: [false]\n"},
+        {"out-of-range value", "mirror: false\nintegral_time: 99999\n"},
+        {"the simulated-camera device file", "devices:\n  - {id: 300, type: 7, ip: 192.0.2.80}\n"},
+        {"not YAML", "Dear camera,\n\tplease: hold: still\n"},
+    };
+    std::vector<QByteArray> paths;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString file = dir.filePath(QStringLiteral("bad%1.yaml").arg(i));
+        WriteFile(file, files[i].second);
+        paths.push_back(Utf8(file));
+    }
+    paths.push_back(QByteArrayLiteral("/proc/self/status"));  // a map of unknown keys
+    for (const QByteArray& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(EC_FAILED, m_control->ImportConfiguration(kType7, path.size(), path.constData()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("ParseConfiguration " + path.toStdString() + ": "), std::string::npos)
+            << "the library names the reason: " << said;
+        EXPECT_TRUE(log.WaitFor("configuration file " + path.toStdString() +
+                                " refused by the camera library (status 10"));
+        EXPECT_EQ(camera, ReadCamera(kType7));
+        const DeviceParam after = Record(kType7);
+        EXPECT_TRUE(after.bMirror);
+        EXPECT_TRUE(after.bFlip);
+        EXPECT_TRUE(after.bFilterOn);
+        EXPECT_FALSE(after.bConfigPending);
+        EXPECT_EQ(0, std::memcmp(&before.sdkConfig, &after.sdkConfig, sizeof(SdkConfiguration)));
+    }
+    EXPECT_EQ(std::vector<std::string>(),
+              CallsOf({"SetMirror", "SetFlip", "SetFilter", "SetFrameResolution"}));
+    EXPECT_TRUE(emitted.seen.empty());
+}
+
+TEST_F(ControllerTest, ConfigurationKeysLeftOutKeepTheCameraValues)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* text;
+        bool mirror, flip, filterOn;  // afterwards
+    };
+    const Case cases[] = {
+        {"mirror: false\n", false, true, true},
+        {"flip: false\n", true, false, true},
+        {"filter_on: false\n", true, true, false},
+        {"format: tavirolumena-sim-config/1\nintegral_time: 1500\n", true, true, true},
+        {"depth_resolution: 2\n", true, true, true},
+    };
+    Open(kType7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SwitchAllOn(m_control, kType7);
+        CameraSettings expected = ReadCamera(kType7);
+        expected.mirror = c.mirror;
+        expected.flip = c.flip;
+        expected.filterOn = c.filterOn;
+        const QString file = dir.filePath(QStringLiteral("partial.yaml"));
+        WriteFile(file, c.text);
+        const QByteArray path = Utf8(file);
+        ParamSignals emitted(m_control);
+        ASSERT_EQ(EC_SUCCESS,
+                  m_control->ImportConfiguration(kType7, path.size(), path.constData()));
+        // Integration time, frame rate and filter chain wait for the next stream start.
+        EXPECT_EQ(expected, ReadCamera(kType7));
+        const DeviceParam after = Record(kType7);
+        EXPECT_EQ(c.mirror, after.bMirror);
+        EXPECT_EQ(c.flip, after.bFlip);
+        EXPECT_EQ(c.filterOn, after.bFilterOn);
+        EXPECT_TRUE(after.bConfigPending);
+        ASSERT_EQ(1u, emitted.seen.size());
+        EXPECT_EQ(c.mirror, emitted.seen.front().bMirror);
+    }
+}
+
+TEST_F(ControllerTest, FailedExportIsLoggedAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Open(kType7);
+    const QByteArray path = Utf8(dir.filePath(QStringLiteral("full_sdkconfig.yaml")));
+    pipeline_test::LogCapture log;
+    for (const int64_t limit : {0, 16}) {
+        SCOPED_TRACE(limit);
+        HVSim_LimitFileWrites(limit);  // the disk fills up after this many bytes
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(1, m_control->ExportConfiguration(kType7, path.size(), path.constData()));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("No space left on device"),
+                  std::string::npos);
+        EXPECT_TRUE(log.WaitFor("export of the configuration to " + path.toStdString() +
+                                " failed (status 10"));
+        EXPECT_TRUE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .isEmpty());
+    }
+    HVSim_LimitFileWrites(-1);
+    EXPECT_EQ(0, m_control->ExportConfiguration(kType7, path.size(), path.constData()));
+    EXPECT_TRUE(QFile::exists(QString::fromUtf8(path)));
 }

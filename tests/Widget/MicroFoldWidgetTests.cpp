@@ -864,26 +864,76 @@ TEST_F(SectionTest, ExportThenImportRoundTripsTheCameraSettings)
     EXPECT_TRUE(Record(kType1).bMirror) << "the imported file restored the mirror switch";
 }
 
-TEST_F(SectionTest, HostileImportFileLeavesTheCameraUnchanged)
+TEST_F(SectionTest, RefusedImportFileSaysSoAndLeavesTheCameraUnchanged)
 {
     QTemporaryDir dir;
     OpenCurrent(kType1);
-    const DeviceParam before = Record(kType1);
-    const QString path = dir.path() + QStringLiteral("/bad.yaml");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("mirror: [[[[\nintegralTime: .nan\n\x01\x02\xff");
-    file.close();
+    // Away from the defaults, so that a file that switched mirror or flip off would show.
+    ASSERT_EQ(EC_SUCCESS, m_control->SetMirror(kType1, true));
+    ASSERT_EQ(EC_SUCCESS, m_control->SetFlip(kType1, true));
     MicroFoldWidget section;
     SetUpStreamSection(section, MicroFoldWidget::DEPTH);
-    QSignalSpy updated(m_control, &DeviceControl::sig_update_param_widget);
+    static const char kHostile[] = "mirror: [[[[\nintegralTime: .nan\n\x01\x02\xff";
+    const QByteArray files[] = {
+        QByteArray(kHostile, sizeof kHostile - 1),
+        QByteArrayLiteral("{}\n"),
+        QByteArrayLiteral("mirror: true\nflipp: false\n"),
+    };
+    for (const QByteArray& text : files) {
+        SCOPED_TRACE(text.toStdString());
+        const DeviceParam before = Record(kType1);
+        const QString path = dir.path() + QStringLiteral("/bad.yaml");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        QSignalSpy updated(m_control, &DeviceControl::sig_update_param_widget);
+        m_dialogs.requests.clear();
+        m_dialogs.answers.push_back({true, path});
+        testing::internal::CaptureStderr();  // the library's reason
+        QTest::mouseClick(Button(section, "pushButton_importSDKConfig"), Qt::LeftButton);
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(2u, m_dialogs.requests.size());
+        EXPECT_EQ(QMessageBox::Critical, m_dialogs.requests[1].icon);
+        EXPECT_EQ(QStringLiteral("Error"), m_dialogs.requests[1].title);
+        EXPECT_EQ(QStringLiteral("Import SDK Config failed!"), m_dialogs.requests[1].text);
+        EXPECT_EQ(0, updated.count());
+        const DeviceParam after = Record(kType1);
+        EXPECT_TRUE(after.bMirror);
+        EXPECT_TRUE(after.bFlip);
+        EXPECT_EQ(before.bFilterOn, after.bFilterOn);
+        EXPECT_EQ(before.nIntegralTime, after.nIntegralTime);
+        EXPECT_FALSE(after.bConfigPending);
+        bool on = false;
+        EXPECT_EQ(0, GetMirror(kType1, &on));
+        EXPECT_TRUE(on) << "the camera itself";
+    }
+}
+
+TEST_F(SectionTest, ExportOnAFullDiskSaysSoAndLeavesNoFile)
+{
+    QTemporaryDir dir;
+    OpenCurrent(kType1);
+    Streaming(kType1, STREAM_DEPTH);
+    MicroFoldWidget section;
+    SetUpStreamSection(section, MicroFoldWidget::DEPTH);
+    section.slot_sync_control_exportSDK_config(true);
+    const QString path = dir.path() + QStringLiteral("/full_sdkconfig.yaml");
+    HVSim_LimitFileWrites(20);  // the disk fills up after 20 bytes
     m_dialogs.answers.push_back({true, path});
-    QTest::mouseClick(Button(section, "pushButton_importSDKConfig"), Qt::LeftButton);
-    EXPECT_EQ(0, updated.count());
-    const DeviceParam after = Record(kType1);
-    EXPECT_EQ(before.bMirror, after.bMirror);
-    EXPECT_EQ(before.nIntegralTime, after.nIntegralTime);
-    EXPECT_FALSE(after.bConfigPending);
+    testing::internal::CaptureStderr();  // the library's reason
+    QTest::mouseClick(Button(section, "pushButton_saveSDKConfig"), Qt::LeftButton);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(2u, m_dialogs.requests.size());
+    EXPECT_EQ(QMessageBox::Critical, m_dialogs.requests[1].icon);
+    EXPECT_EQ(QStringLiteral("Error"), m_dialogs.requests[1].title);
+    EXPECT_EQ(QStringLiteral("Export SDK Config failed!"), m_dialogs.requests[1].text);
+    EXPECT_TRUE(
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .isEmpty());
+    HVSim_LimitFileWrites(-1);
+    m_control->StopStreaming(kType1);
 }
 
 TEST_F(SectionTest, ProposedExportNameCannotLeaveTheApplicationFolder)

@@ -485,16 +485,45 @@ TEST_F(SdkDevices, DeviceTableFileFromTheEnvironment)
         int count = 0;
         EXPECT_EQ(FindDevice(&count, nullptr), 2) << name << ": the library stays uninitialised";
     }
-    // The refusal names the key, beside the devices list as inside a device.
-    for (const auto& [yaml, reason] :
-         {std::make_pair("devices:\n  - {id: 5, type: 1}\ndefaults: {type: 5}\n",
-                         "unknown key 'defaults'"),
-          std::make_pair("devices:\n  - {id: 5, type: 1, colour: red}\n",
-                         "unknown key 'colour'")}) {
+    // The refusal names its reason, beside the devices list as inside a device.
+    for (const auto& [yaml, reason] : std::vector<std::pair<const char*, const char*>>{
+             {"devices:\n  - {id: 5, type: 1}\ndefaults: {type: 5}\n", "unknown key 'defaults'"},
+             {"devices:\n  - {id: 5, type: 1, colour: red}\n", "unknown key 'colour'"},
+             {"devices:\n  - id: 5\n    id: 6\n    type: 1\n",
+              "key 'id' in a device appears twice"},
+             {"devices:\n  - {id: 5, type: 1, type: 5}\n", "key 'type' in a device appears twice"},
+             {"devices:\n  - {id: 5, type: 5, ip: 192.0.2.1, ip: 192.0.2.2}\n",
+              "key 'ip' in a device appears twice"},
+             {"devices:\n  - {id: 5, type: 1}\ndevices:\n  - {id: 6, type: 1}\n",
+              "key 'devices' appears twice"},
+             {"devices:\n  - {id: 5, type: 1}\n---\ndevices: []\n", "expected one YAML document"},
+             {"devices:\n  - {id: 5, type: 1}\n[x]: 1\n", "a key is not a plain name"},
+         }) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(load(yaml), 10);
+        EXPECT_EQ(load(yaml), 10) << reason;
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(reason), std::string::npos) << said;
+    }
+    // Addresses: four decimal numbers 0..255 and nothing else; a value that a wider reading wraps
+    // into range is refused, not wrapped.
+    for (const char* ip :
+         {"4294967297.1.1.1", "256.1.1.1", "1.2.3.256", "+1.+2.3.4", "-1.2.3.4", "1.2.3",
+          "1.2.3.4.5", "1..3.4", "1.2.3.4.", ".1.2.3", "0001.2.3.4", "1.2.3.4x", "0x7f.0.0.1",
+          "'1.2 .3.4'", "'1.2.3.4 '", "[1, 2, 3, 4]", "''"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load(std::string("devices:\n  - {id: 5, type: 5, ip: ") + ip + "}\n"), 10) << ip;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("is not a dotted IPv4 address"), std::string::npos) << said;
+    }
+    for (const auto& [ip, value] : std::vector<std::pair<const char*, uint32_t>>{
+             {"0.0.0.0", 0u},
+             {"255.255.255.255", 0xFFFFFFFFu},
+             {"010.1.2.003", Ip(10, 1, 2, 3)},  // leading zeros are decimal, not octal
+             {"'192.0.2.9'", Ip(192, 0, 2, 9)}}) {
+        ASSERT_EQ(load(std::string("devices:\n  - {id: 5, type: 5, ip: ") + ip + "}\n"), 0) << ip;
+        const std::vector<SdkDeviceRecord> found = Discover();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].ipv4, value) << ip;
     }
     UnInitSDK();
     HVSim_Reset();

@@ -259,7 +259,14 @@ HVSDK_API int StartNTPServer(void);
 HVSDK_API int StopNTPServer(void);
 
 // Configuration files (YAML). Paths are zero-terminated UTF-8; the length is advisory. --------
+// Fills only the settings the file gives into `out` and leaves the others as the caller set them.
+// A file with an unknown or repeated key, a value out of range, no setting at all or one filter
+// type with two different parameter sets is refused whole with HV_STATUS_IO and `out` untouched;
+// the reason goes to standard error.
 HVSDK_API int ParseConfiguration(int pathLength, const char* utf8Path, SdkConfiguration* out);
+// The file is complete or absent: it is written under a temporary name in the same folder and
+// renamed only once it is whole. A failed write (HV_STATUS_IO, the reason on standard error)
+// leaves nothing behind and a file already at the path unchanged.
 HVSDK_API int ExportConfiguration(uint32_t id, int pathLength, const char* utf8Path);
 
 // Firmware upload: Count, Info, chunks by offset, SingleCompleted (MD5 checked), Execute. --------

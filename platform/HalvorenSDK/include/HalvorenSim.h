@@ -86,7 +86,10 @@ HVSDK_API void HVSim_FailChunk(const char* function, uint32_t id, uint32_t offse
 // until the hold is released (hold false, HVSim_ClearFaults or HVSim_Reset). Lets a test act
 // while an upload is inside a chunk call.
 HVSDK_API void HVSim_HoldCalls(const char* function, bool hold);
-// Clears every fault, chunk fault and hold.
+// A full disk: every file the library writes (ExportConfiguration) takes at most `bytes` bytes, and
+// the write that would go further fails with ENOSPC. A negative value lifts the limit.
+HVSDK_API void HVSim_LimitFileWrites(int64_t bytes);
+// Clears every fault, chunk fault, hold and file-write limit.
 HVSDK_API void HVSim_ClearFaults(void);
 
 // Lost devices -----------------------------------------------------------------------------------

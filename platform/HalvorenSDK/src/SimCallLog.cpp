@@ -41,6 +41,7 @@ void FaultTable::Clear()
         m_held.clear();
         m_any = false;
     }
+    m_writeLimit = -1;
     m_released.notify_all();
 }
 

@@ -1,6 +1,6 @@
 // Camera configuration files: ParseConfiguration and ExportConfiguration.
 //
-// Format (YAML, at most 64 KiB; unknown keys are ignored, comments allowed):
+// Format (YAML, one document of at most 64 KiB, comments allowed):
 //
 //   format: tavirolumena-sim-config/1   # optional; a file naming another format is refused
 //   depth_resolution: 2      # resolution code 1..6
@@ -16,16 +16,23 @@
 //     - type: 1
 //       params: [3, 1]
 //
-// Parsing fills only the keys present into the caller's block and refuses the whole file
-// (HV_STATUS_IO, block untouched) on the first value it cannot take. Numbers are written and read
-// without the C locale's help, so a viewer running under a comma-decimal locale reads back what
-// it wrote.
+// Parsing fills only the keys present into the caller's block, so that a caller who starts from
+// the camera's current settings keeps them for every key the file leaves out. The whole file is
+// refused (HV_STATUS_IO, block untouched, the reason on standard error) when it holds an unknown
+// or repeated key, a value it cannot take, no camera setting at all, or one filter type with two
+// different parameter sets (the camera keeps one set per type, so one would silently win). A
+// type may appear twice in the chain with the same parameters, as an export of such a chain has
+// it. Numbers are written and read without the C locale's help, so a viewer running under a
+// comma-decimal locale reads back what it wrote.
 #include "SimLibrary.h"
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <initializer_list>
+#include <set>
 
 namespace {
 
@@ -33,48 +40,101 @@ using namespace hvsim;
 
 constexpr size_t kMaxFileBytes = 64 * 1024;
 constexpr const char* kFormat = "tavirolumena-sim-config/1";
+constexpr int kMaxFilters = 10;
 
-struct Refused {};
+struct Refused {
+    std::string text;
+};
 
-int32_t Integer(const YAML::Node& node, long long min, long long max)
+// File text quoted in a reason: at most 40 bytes, control characters shown as '?'.
+std::string Quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (size_t i = 0; i < text.size() && i < 40; ++i)
+        out += static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F ? '?' : text[i];
+    if (text.size() > 40)
+        out += "...";
+    return out + "'";
+}
+
+// Refuses the file, naming the line of `node` when it has one.
+[[noreturn]] void Refuse(const YAML::Node& node, const std::string& text)
+{
+    const YAML::Mark mark = node.Mark();
+    if (mark.line >= 0)
+        throw Refused{"line " + std::to_string(mark.line + 1) + ": " + text};
+    throw Refused{text};
+}
+
+// The keys of one map: each a plain name, each once, each one of `known`. Only this map is
+// walked; the format has no deeper maps.
+void CheckKeys(const YAML::Node& map, std::initializer_list<const char*> known,
+               const std::string& where)
+{
+    std::set<std::string> seen;
+    for (const auto& entry : map) {
+        if (!entry.first.IsScalar())
+            Refuse(entry.first, "a key" + where + " is not a plain name");
+        const std::string& key = entry.first.Scalar();
+        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
+            Refuse(entry.first, "unknown key " + Quoted(key) + where);
+        if (!seen.insert(key).second)
+            Refuse(entry.first, "key " + Quoted(key) + where + " appears twice");
+    }
+}
+
+int32_t Integer(const YAML::Node& node, const std::string& what, long long min, long long max)
 {
     long long value = 0;
     if (!node.IsScalar() || !ParseInt(node.Scalar(), &value) || value < min || value > max)
-        throw Refused{};
+        Refuse(node, what + ": expected an integer in " + std::to_string(min) + ".." +
+                         std::to_string(max));
     return static_cast<int32_t>(value);
 }
 
-bool Boolean(const YAML::Node& node)
+bool Boolean(const YAML::Node& node, const std::string& what)
 {
     bool value = false;
     if (!node.IsScalar() || !ParseBool(node.Scalar(), &value))
-        throw Refused{};
+        Refuse(node, what + ": expected true or false");
     return value;
 }
 
-SdkFilterEntry Filter(const YAML::Node& node)
+// Entry `index` (from 1) of the filters list.
+SdkFilterEntry Filter(const YAML::Node& node, int index)
 {
-    if (!node.IsMap() || !node["type"])
-        throw Refused{};
+    const std::string where = "filters entry " + std::to_string(index);
+    if (!node.IsMap())
+        Refuse(node, where + ": expected a map of type and params");
+    CheckKeys(node, {"type", "params"}, " in " + where);
+    if (!node["type"])
+        Refuse(node, where + ": needs a type");
     SdkFilterEntry entry{};
-    const int32_t type = Integer(node["type"], 0, 0x7FFFFFFF);
+    const int32_t type = Integer(node["type"], where + " type", 0, 0x7FFFFFFF);
     if (!FilterKnown(type))
-        throw Refused{};
+        Refuse(node["type"], where + ": unknown filter type " + std::to_string(type));
     entry.nFilterType = static_cast<uint32_t>(type);
     if (const YAML::Node params = node["params"]) {
         // The camera takes a filter's parameters only all at once, so a file gives all or none
         // (an empty list, as a filter in the chain without parameters is exported).
-        const size_t own = static_cast<size_t>(FilterParamCount(type));
-        if (!params.IsSequence() || (params.size() != 0 && params.size() != own))
-            throw Refused{};
+        const int own = FilterParamCount(type);
+        if (!params.IsSequence() ||
+            (params.size() != 0 && params.size() != static_cast<size_t>(own)))
+            Refuse(params, where + " params: expected [] or the " + std::to_string(own) +
+                               " parameters of filter type " + std::to_string(type));
         int i = 0;
         for (const YAML::Node& p : params) {
             double value = 0;
             if (!p.IsScalar() || !ParseReal(p.Scalar(), &value) || !std::isfinite(value))
-                throw Refused{};
+                Refuse(p, where + " params: expected numbers");
             float min = 0, max = 0;
-            if (FilterParamRange(type, i, &min, &max) && (value < min || value > max))
-                throw Refused{};
+            if (FilterParamRange(type, i, &min, &max) && (value < min || value > max)) {
+                std::string range;
+                AppendFloat(range, min);
+                range += "..";
+                AppendFloat(range, max);
+                Refuse(p, where + " parameter " + std::to_string(i + 1) + ": outside " + range);
+            }
             entry.fParams[i++] = static_cast<float>(value);
         }
         entry.nParamCount = i;
@@ -82,41 +142,80 @@ SdkFilterEntry Filter(const YAML::Node& node)
     return entry;
 }
 
+bool SameParams(const SdkFilterEntry& a, const SdkFilterEntry& b)
+{
+    if (a.nParamCount != b.nParamCount)
+        return false;
+    for (int i = 0; i < a.nParamCount && i < 10; ++i)
+        if (a.fParams[i] != b.fParams[i])
+            return false;
+    return true;
+}
+
+void Filters(const YAML::Node& filters, SdkConfiguration* block)
+{
+    if (!filters.IsSequence() || filters.size() > static_cast<size_t>(kMaxFilters))
+        Refuse(filters, "filters: expected a list of at most 10 filters");
+    SdkFilterEntry entries[kMaxFilters] = {};
+    int count = 0;
+    for (const YAML::Node& f : filters) {
+        const SdkFilterEntry entry = Filter(f, count + 1);
+        for (int j = 0; j < count; ++j) {
+            const SdkFilterEntry& earlier = entries[j];
+            if (earlier.nFilterType == entry.nFilterType && earlier.nParamCount > 0 &&
+                entry.nParamCount > 0 && !SameParams(earlier, entry))
+                Refuse(f, "filter type " + std::to_string(entry.nFilterType) +
+                              " is given two different parameter sets (entries " +
+                              std::to_string(j + 1) + " and " + std::to_string(count + 1) + ")");
+        }
+        entries[count++] = entry;
+    }
+    for (int i = 0; i < kMaxFilters; ++i)
+        block->filters[i] = entries[i];
+    block->nFilterCount = count;
+}
+
 void ParseBlock(const std::string& text, SdkConfiguration* block)
 {
-    const YAML::Node root = YAML::Load(text);
-    if (!root.IsMap())
-        throw Refused{};
+    const std::vector<YAML::Node> documents = YAML::LoadAll(text);
+    if (documents.size() > 1)
+        Refuse(documents[1], "expected one YAML document");
+    const YAML::Node root = documents.empty() ? YAML::Node() : documents.front();
+    if (!root.IsMap() && !root.IsNull())
+        Refuse(root, "expected a map of configuration keys");
+    CheckKeys(root,
+              {"format", "depth_resolution", "rgb_resolution", "frame_rate", "integral_time",
+               "mirror", "flip", "filter_on", "filters"},
+              "");
     if (const YAML::Node format = root["format"]) {
         if (!format.IsScalar() || format.Scalar() != kFormat)
-            throw Refused{};
+            Refuse(format, std::string("format: expected ") + kFormat);
         block->reserved = 1;
     }
+    if (root.size() == (root["format"] ? 1u : 0u))
+        Refuse(root, "no camera setting in the file");
     if (const YAML::Node n = root["depth_resolution"])
-        block->nDepthResolutionCode = Integer(n, 1, 6);
+        block->nDepthResolutionCode = Integer(n, "depth_resolution", 1, 6);
     if (const YAML::Node n = root["rgb_resolution"])
-        block->nRgbResolutionCode = Integer(n, 1, 6);
+        block->nRgbResolutionCode = Integer(n, "rgb_resolution", 1, 6);
     if (const YAML::Node n = root["frame_rate"])
-        block->nFrameRate = Integer(n, 1, 30);
+        block->nFrameRate = Integer(n, "frame_rate", 1, 30);
     if (const YAML::Node n = root["integral_time"])
-        block->nIntegralTime = Integer(n, 100, 4000);
+        block->nIntegralTime = Integer(n, "integral_time", 100, 4000);
     if (const YAML::Node n = root["mirror"])
-        block->bMirror = Boolean(n);
+        block->bMirror = Boolean(n, "mirror");
     if (const YAML::Node n = root["flip"])
-        block->bFlip = Boolean(n);
+        block->bFlip = Boolean(n, "flip");
     if (const YAML::Node n = root["filter_on"])
-        block->bFilterOn = Boolean(n);
-    if (const YAML::Node filters = root["filters"]) {
-        if (!filters.IsSequence() || filters.size() > 10)
-            throw Refused{};
-        SdkFilterEntry entries[10] = {};
-        int count = 0;
-        for (const YAML::Node& f : filters)
-            entries[count++] = Filter(f);
-        for (int i = 0; i < 10; ++i)
-            block->filters[i] = entries[i];
-        block->nFilterCount = count;
-    }
+        block->bFilterOn = Boolean(n, "filter_on");
+    if (const YAML::Node filters = root["filters"])
+        Filters(filters, block);
+}
+
+// The library's one way to say why it refused a file (the C interface has no error-text call).
+void Report(const char* function, const std::string& path, const std::string& reason)
+{
+    std::fprintf(stderr, "HalvorenSDK: %s %s: %s\n", function, path.c_str(), reason.c_str());
 }
 
 void AppendBool(std::string& out, const char* key, bool value)
@@ -185,12 +284,18 @@ extern "C" HVSDK_API int ParseConfiguration(int pathLength, const char* utf8Path
     if (!pathOk || !out)
         return HV_STATUS_BAD_ARGUMENT;
     std::string text;
-    if (!ReadSmallFile(path, kMaxFileBytes, &text))
+    if (!ReadSmallFile(path, kMaxFileBytes, &text)) {
+        Report("ParseConfiguration", path, "missing, unreadable or larger than 64 KiB");
         return HV_STATUS_IO;
+    }
     SdkConfiguration block = *out;
     try {
         ParseBlock(text, &block);
-    } catch (...) {
+    } catch (const Refused& e) {
+        Report("ParseConfiguration", path, e.text);
+        return HV_STATUS_IO;
+    } catch (const std::exception& e) {
+        Report("ParseConfiguration", path, std::string("not valid YAML: ") + e.what());
         return HV_STATUS_IO;
     }
     *out = block;
@@ -214,10 +319,10 @@ extern "C" HVSDK_API int ExportConfiguration(uint32_t id, int pathLength, const 
     });
     if (rc != HV_STATUS_OK)
         return rc;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
+    std::string reason;
+    if (!WriteWholeFile(path, text, &reason)) {
+        Report("ExportConfiguration", path, reason);
         return HV_STATUS_IO;
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return file ? HV_STATUS_OK : HV_STATUS_IO;
+    }
+    return HV_STATUS_OK;
 }

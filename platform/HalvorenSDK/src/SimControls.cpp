@@ -64,6 +64,11 @@ HVSDK_API void HVSim_HoldCalls(const char* function, bool hold)
     Library::Instance().faults.Hold(function, hold);
 }
 
+HVSDK_API void HVSim_LimitFileWrites(int64_t bytes)
+{
+    Library::Instance().faults.LimitFileWrites(bytes);
+}
+
 HVSDK_API void HVSim_ClearFaults(void)
 {
     Library::Instance().faults.Clear();

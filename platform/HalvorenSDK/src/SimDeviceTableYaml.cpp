@@ -1,6 +1,6 @@
 // The device table file named by HALVOREN_SIM_CONFIG, read at InitSDK.
 //
-// Format (YAML, at most 64 KiB, at most 64 devices):
+// Format (YAML, one document of at most 64 KiB, at most 64 devices):
 //
 //   devices:
 //     - id: 300                    # required: 1..2147483647, unique
@@ -9,7 +9,8 @@
 //       model: TR9MAX              # up to 39 bytes
 //       serial: SIMTR9M0300        # A-Z and 0-9, up to 31 characters
 //       hw_version: HW2.1_FW3.2.0  # up to 47 bytes
-//       ip: 192.0.2.80             # dotted IPv4 (0.0.0.0 for USB); nothing ever contacts it
+//       ip: 192.0.2.80             # four decimal numbers 0..255 (0.0.0.0 for USB); nothing ever
+//                                  #   contacts it
 //       support_types: [1, 2, 3]   # 1 depth, 2 RGB, 3 RGB-D, in library order
 //       depth_resolutions: [2]     # resolution codes 1..6, in library order
 //       rgb_resolutions: [2, 6, 5, 4]
@@ -23,8 +24,8 @@
 //
 // Every key but id and type is optional and defaults to what a device of that type has (model
 // name by type, serial "SIM" + id, lists and offers by type, IP 192.0.2.x for the network types
-// 5, 6 and 7). An unknown key is an error, at the top level as inside a device entry, so that a
-// misspelt key is not silently ignored.
+// 5, 6 and 7). An unknown or repeated key is an error, at the top level as inside a device entry,
+// so that a misspelt key is not silently ignored and no value silently wins over another.
 #include "SimLibrary.h"
 
 #include <yaml-cpp/yaml.h>
@@ -83,21 +84,59 @@ void List(const YAML::Node& node, const std::string& key, int* dst, int* count, 
         dst[(*count)++] = static_cast<int>(Integer(item, key, min, max));
 }
 
+// Four decimal numbers of 1 to 3 digits, each 0..255, joined by dots: no sign, blank, fifth part
+// or number that a wider reading would wrap into range.
 uint32_t Address(const YAML::Node& node)
 {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    char tail = 0;
-    if (!node.IsScalar() ||
-        std::sscanf(node.Scalar().c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 ||
-        a > 255 || b > 255 || c > 255 || d > 255)
-        Throw("ip: expected a dotted IPv4 address");
-    return a | (b << 8) | (c << 16) | (d << 24);
+    const std::string text = node.IsScalar() ? node.Scalar() : std::string();
+    auto refuse = [&] {
+        Throw("ip: '" + text.substr(0, 40) +
+              "' is not a dotted IPv4 address (four numbers 0..255)");
+    };
+    if (!node.IsScalar())
+        refuse();
+    uint32_t address = 0;
+    size_t pos = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (pos >= text.size() || text[pos] != '.')
+                refuse();
+            ++pos;
+        }
+        unsigned value = 0;
+        int digits = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && digits <= 3) {
+            value = value * 10 + static_cast<unsigned>(text[pos] - '0');
+            ++pos;
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || value > 255)
+            refuse();
+        address |= value << (8 * part);
+    }
+    if (pos != text.size())
+        refuse();
+    return address;
+}
+
+// The keys of one map, each a plain name and each once: YAML itself lets a repeated key through,
+// and only one of the two values would be read. Only this map is walked.
+void CheckKeys(const YAML::Node& map, const std::string& where)
+{
+    std::set<std::string> seen;
+    for (const auto& entry : map) {
+        if (!entry.first.IsScalar())
+            Throw("a key" + where + " is not a plain name");
+        if (!seen.insert(entry.first.Scalar()).second)
+            Throw("key '" + entry.first.Scalar().substr(0, 40) + "'" + where + " appears twice");
+    }
 }
 
 HvSimDeviceDesc ReadDevice(const YAML::Node& node)
 {
     if (!node.IsMap())
         Throw("each device is a map of keys");
+    CheckKeys(node, " in a device");
     if (!node["id"] || !node["type"])
         Throw("each device needs id and type");
     const uint32_t id = static_cast<uint32_t>(Integer(node["id"], "id", 1, 0x7FFFFFFF));
@@ -162,8 +201,14 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
         return false;
     }
     try {
-        const YAML::Node root = YAML::Load(text);
-        if (!root.IsMap() || !root["devices"] || !root["devices"].IsSequence())
+        const std::vector<YAML::Node> documents = YAML::LoadAll(text);
+        if (documents.size() > 1)
+            Throw("expected one YAML document");
+        const YAML::Node root = documents.empty() ? YAML::Node() : documents.front();
+        if (!root.IsMap())
+            Throw("expected a map with a 'devices' list");
+        CheckKeys(root, "");
+        if (!root["devices"] || !root["devices"].IsSequence())
             Throw("expected a map with a 'devices' list");
         for (const auto& entry : root) {
             const std::string key = entry.first.IsScalar() ? entry.first.Scalar() : std::string();

@@ -20,10 +20,16 @@
 #include "SimLibrary.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace hvsim {
 
@@ -44,6 +50,85 @@ bool ReadSmallFile(const std::string& path, size_t maxBytes, std::string* text)
         return false;
     data.resize(n);
     *text = std::move(data);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& data, std::string* reason)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target = fs::u8path(path);
+    const fs::file_status status = fs::status(target, ec);  // through a link
+    if (status.type() == fs::file_type::none) {
+        *reason = ec.message();
+        return false;
+    }
+    if (fs::exists(status)) {
+        // A device or folder in the file's place is neither written to nor replaced.
+        if (!fs::is_regular_file(status)) {
+            *reason = "not a regular file";
+            return false;
+        }
+        // Through a link the linked file is replaced and the link stays.
+        if (fs::is_symlink(fs::symlink_status(target, ec))) {
+            target = fs::canonical(target, ec);
+            if (ec) {
+                *reason = ec.message();
+                return false;
+            }
+        }
+    }
+    // A short hidden name beside the file, so that the rename stays within one file system and a
+    // long file name cannot make the temporary one too long.
+    static std::atomic<unsigned> serial{0};
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = (folder / (".hvsdk-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(serial.fetch_add(1)) + ".tmp"))
+                   .string();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *reason = std::generic_category().message(errno);
+        return false;
+    }
+    const long long limit = Library::Instance().faults.FileWriteLimit();
+    int error = 0;
+    size_t done = 0;
+    while (done < data.size()) {
+        size_t chunk = data.size() - done;
+        if (limit >= 0) {
+            if (static_cast<unsigned long long>(limit) <= done) {
+                error = ENOSPC;  // the simulated full disk
+                break;
+            }
+            chunk = std::min(chunk, static_cast<size_t>(limit) - done);
+        }
+        const ssize_t n = ::write(fd, data.data() + done, chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    // A file system that allocates late reports a full disk only here.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temp.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        *reason = std::generic_category().message(error);
+        return false;
+    }
     return true;
 }
 

@@ -45,6 +45,11 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
 
 // Reads a whole regular file of at most `maxBytes`; false if missing, unreadable or larger.
 bool ReadSmallFile(const std::string& path, size_t maxBytes, std::string* text);
+// Writes `data` as the whole file at `path`: under a temporary name in the same folder, renamed
+// over `path` only when every write, the flush to disk and the close succeeded. On failure the
+// temporary file is removed, a file already at `path` stays as it was, and `reason` says why.
+// A device or folder at `path` is refused; a link at `path` has its target replaced.
+bool WriteWholeFile(const std::string& path, const std::string& data, std::string* reason);
 // The text of a zero-terminated path argument, false when null, empty or without a terminator in
 // the first 4096 bytes.
 bool PathArgument(const char* path, std::string* out);
@@ -130,6 +135,9 @@ public:
     // Holds: a held function's calls wait in WaitWhileHeld until the hold is released.
     void Hold(const char* function, bool hold);
     void WaitWhileHeld(const char* function);
+    // Full disk: each file the library writes takes at most this many bytes (negative: no limit).
+    void LimitFileWrites(long long bytes) { m_writeLimit = bytes < 0 ? -1 : bytes; }
+    long long FileWriteLimit() const { return m_writeLimit.load(); }
 
 private:
     struct Fault {
@@ -151,6 +159,7 @@ private:
     std::vector<ChunkFault> m_chunkFaults;
     std::vector<std::string> m_held;
     std::condition_variable m_released;
+    std::atomic<long long> m_writeLimit{-1};  // bytes per written file; -1: no limit
 };
 
 class CallLog {

@@ -277,7 +277,10 @@ void MicroFoldWidget::importSdkConfig()
         return;
     }
     const QByteArray utf8 = path.toUtf8();
-    control->ImportConfiguration(deviceId, utf8.size(), utf8.constData());
+    // The controller has logged why; the camera keeps its settings.
+    if (control->ImportConfiguration(deviceId, utf8.size(), utf8.constData()) != EC_SUCCESS)
+        DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"),
+                                tr("Import SDK Config failed!"));
 }
 
 void MicroFoldWidget::exportSdkConfig()
@@ -299,7 +302,10 @@ void MicroFoldWidget::exportSdkConfig()
     if (path.isEmpty())
         return;
     const QByteArray utf8 = path.toUtf8();
-    control->ExportConfiguration(deviceId, utf8.size(), utf8.constData());
+    // The controller has logged why; no file was left at the path.
+    if (control->ExportConfiguration(deviceId, utf8.size(), utf8.constData()) != 0)
+        DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"),
+                                tr("Export SDK Config failed!"));
 }
 
 void MicroFoldWidget::setSwitchIcon(bool on)
