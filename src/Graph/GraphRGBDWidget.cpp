@@ -265,7 +265,7 @@ void GraphRGBDWidget::mouseDoubleClickEvent(QMouseEvent* e)
     if (w <= 0 || h <= 0 || !GraphView::IsInsideImage(pos, titleH, ui->widget->y(), m_fit) ||
         !GraphView::MapClickToPixel(pos, titleH, m_fit, w, h, &pixel)) {
         ui->widget_location->hide();
-        emit sig_rgbd_click_point_sync(QPoint(0, 0));
+        emit sig_rgbd_click_point_sync(GraphView::kNoPixel);
         return;
     }
     m_ptClick = pos;
@@ -277,7 +277,7 @@ void GraphRGBDWidget::mouseDoubleClickEvent(QMouseEvent* e)
 
 void GraphRGBDWidget::slot_rgb_click_point_sync(QPoint ptRGBDSync)
 {
-    if (ptRGBDSync.isNull()) {
+    if (GraphView::IsNoPixel(ptRGBDSync)) {
         m_syncMarker = SyncMarker::Cleared;
     } else {
         m_syncMarker = SyncMarker::Pixel;

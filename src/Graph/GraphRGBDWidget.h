@@ -65,7 +65,8 @@ public:
 signals:
     void sig_update_graph();
     void sig_update_point_cloud();
-    // The clicked image pixel of the 2D page, or (0, 0) for a click beside the picture.
+    // The clicked image pixel of the 2D page, or GraphView::kNoPixel for a click beside the
+    // picture or before the first one.
     void sig_rgbd_click_point_sync(QPoint ptRGBDSync);
     void sig_sync_save_photo();
     void sig_reset_color_bar();
@@ -73,7 +74,8 @@ signals:
 
 public slots:
     void OnSlotHVTimer() override;
-    // An image pixel clicked in the RGB view ((0, 0): none); the marker is drawn on that pixel.
+    // An image pixel clicked in the RGB view, where the marker is drawn; a point outside the
+    // image (GraphView::kNoPixel) puts it out of sight.
     void slot_rgb_click_point_sync(QPoint ptRGBDSync);
 
 private slots:

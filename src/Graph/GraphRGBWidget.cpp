@@ -194,24 +194,24 @@ void GraphRGBWidget::mouseDoubleClickEvent(QMouseEvent* e)
         return;
     const QPoint pos = e->pos();
     const int titleH = ui->widget_title->height();
-    if (!GraphView::IsInsideImage(pos, titleH, ui->widget->y(), m_fit)) {
+    QPoint pixel;
+    if (!GraphView::IsInsideImage(pos, titleH, ui->widget->y(), m_fit) ||
+        !GraphView::MapClickToPixel(pos, titleH, m_fit, m_nImageWidth.load(), m_nImageHeight.load(),
+                                    &pixel)) {
         ui->widget_location->hide();
-        emit sig_rgb_click_point_sync(QPoint(0, 0));
+        emit sig_rgb_click_point_sync(GraphView::kNoPixel);
         return;
     }
     m_ptClick = pos;
     ui->widget_location->move(GraphView::PlacePopup(pos, titleH, ui->widget_location->size(),
                                                     ui->view_widget->size(), ui->widget->height()));
     ui->widget_location->show();
-    QPoint pixel;
-    GraphView::MapClickToPixel(pos, titleH, m_fit, m_nImageWidth.load(), m_nImageHeight.load(),
-                               &pixel);
     emit sig_rgb_click_point_sync(pixel);
 }
 
 void GraphRGBWidget::slot_rgbd_click_point_sync(QPoint ptRGBDSync)
 {
-    if (ptRGBDSync.isNull()) {
+    if (GraphView::IsNoPixel(ptRGBDSync)) {
         m_syncMarker = SyncMarker::Cleared;
     } else {
         m_syncMarker = SyncMarker::Pixel;

@@ -63,12 +63,14 @@ public:
 signals:
     void sig_update_graph();
     void sig_sync_save_photo();
-    // Variant 7: the clicked image pixel, or (0, 0) for a click beside the picture.
+    // Variant 7: the clicked image pixel, or GraphView::kNoPixel for a click beside the picture
+    // or before the first one.
     void sig_rgb_click_point_sync(QPoint ptRGBDSync);
 
 public slots:
     void OnSlotHVTimer() override;
-    // An image pixel clicked in the RGB-D view ((0, 0): none); the marker is drawn on that pixel.
+    // An image pixel clicked in the RGB-D view, where the marker is drawn; a point outside the
+    // image (GraphView::kNoPixel) puts it out of sight.
     void slot_rgbd_click_point_sync(QPoint ptRGBDSync);
 
 private slots:
