@@ -5,7 +5,6 @@
 #include "MicroIRBrightnessChange.h"
 #include "ui_GraphIRWidget.h"
 
-#include <QIcon>
 #include <QMouseEvent>
 
 #include <algorithm>

@@ -8,7 +8,6 @@
 #include "LogEvent.h"
 #include "ui_GraphRGBWidget.h"
 
-#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
