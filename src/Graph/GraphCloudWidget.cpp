@@ -5,6 +5,7 @@
 #include "CGlobalBroadcast.h"
 #include "DeviceControl.h"
 #include "GlobalDefine.h"
+#include "GraphFrameItems.h"
 #include "GraphType.h"
 #include "GraphViewCommon.h"
 #include "LogEvent.h"
@@ -17,12 +18,14 @@
 #include <QTimerEvent>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr int kPage3d = 0;
-constexpr int kPage2d = 1;
-const char* const kContext = "GraphCloudWidget";
+constexpr int kPanel2d = 0;  // info-line panels, as bound
+constexpr int kPanel3d = 1;
+constexpr size_t kPointBytes = HVOpenGLWidget::kFloatsPerPoint * sizeof(float);
 
 }  // namespace
 
@@ -30,6 +33,8 @@ GraphCloudWidget::GraphCloudWidget(QWidget* parent)
     : GraphWidgetBase(parent), ui(new Ui::GraphCloudWidgetClass)
 {
     ui->setupUi(this);
+    m_nImageWidth = 640;
+    m_nImageHeight = 480;
     setAttribute(Qt::WA_DeleteOnClose);
     HidePopups();
     InitCloudPage();
@@ -38,6 +43,24 @@ GraphCloudWidget::GraphCloudWidget(QWidget* parent)
     // at the form's 550 and 45 pixels the time stamp is cut after the year.
     ui->widget_time_pcl->resize(ui->widget_time->width(), ui->widget_time_pcl->height());
     ui->label_time_stamp->setMaximumWidth(QWIDGETSIZE_MAX);
+
+    Controls controls;
+    controls.start = ui->btn_start;
+    controls.photo = ui->btn_photo;
+    controls.expend = ui->btn_expend;
+    controls.info = ui->btn_info;
+    controls.panels = {
+        InfoPanel{ui->widget_time, ui->page_2d, ui->label_fps_content, ui->label_frame_content,
+                  ui->label_time_content, false},
+        InfoPanel{ui->widget_time_pcl, ui->page_3d, ui->label_fps_content_pcl,
+                  ui->label_frame_content_pcl, ui->label_time_content_pcl, true},
+    };
+    controls.photoMask = kSaveMask;
+    controls.photoContext = "GraphCloudWidget";
+    controls.expandFillsContainer = true;
+    controls.expandHidesOthers = true;
+    controls.restartCountAlways = true;
+    BindControls(std::move(controls));
 
     ui->label->installEventFilter(this);
     ui->label_pcl->installEventFilter(this);
@@ -74,7 +97,6 @@ void GraphCloudWidget::HidePopups()
 {
     ui->widget_time->hide();
     ui->widget_time_pcl->hide();
-    m_bPclInfoShown = false;
     ui->widget_location->hide();
     ui->label->hide();
     ui->btn_2d->setIcon(QIcon(":/MainFrame/Image/2d_on.png"));
@@ -84,11 +106,6 @@ void GraphCloudWidget::InitCloudPage()
 {
     ui->label_pcl->hide();
     ui->openGLWidget->update();
-}
-
-void GraphCloudWidget::SetDeviceId(int id)
-{
-    m_nDeviceId = id;
 }
 
 void GraphCloudWidget::AttachToFrameCenter()
@@ -131,7 +148,7 @@ void GraphCloudWidget::OnFrameData(const FrameSet& frameSet)
 {
     if (frameSet.nTimestamp != 0) {
         m_llLatestStamp = static_cast<long long>(frameSet.nTimestamp);
-        if (!m_bStampPending.exchange(true))
+        if (m_stampUpdate.Arm())
             emit sig_update_time_stamp(static_cast<qlonglong>(frameSet.nTimestamp));
     }
 
@@ -139,7 +156,7 @@ void GraphCloudWidget::OnFrameData(const FrameSet& frameSet)
     if (mode == OBSERVER_DEPTH_IMAGE) {
         if (!m_bDisplaying)
             return;
-        if (const FrameData* colour = frameSet.Find(FRAME_KIND_DEPTH_COLOR)) {
+        if (const FrameData* colour = GraphView::FindPlane(frameSet, FRAME_KIND_DEPTH_COLOR, 3)) {
             // Converted outside the lock, so a paint never waits for a conversion.
             QPixmap pixmap =
                 GraphView::PixmapFromRgb888(colour->data, colour->width, colour->height);
@@ -149,10 +166,11 @@ void GraphCloudWidget::OnFrameData(const FrameSet& frameSet)
                 m_nImageHeight = colour->height;
                 m_pixmap.swap(pixmap);
             }
-            if (!m_bGraphPending.exchange(true))
+            if (m_graphUpdate.Arm())
                 emit sig_update_graph();
         }
-        if (const FrameData* depth = frameSet.Find(FRAME_KIND_DEPTH)) {
+        if (const FrameData* depth =
+                GraphView::FindPlane(frameSet, FRAME_KIND_DEPTH, sizeof(uint16_t))) {
             std::lock_guard<std::mutex> lock(m_sampleMutex);
             m_nImageWidth = depth->width;
             m_nImageHeight = depth->height;
@@ -162,25 +180,28 @@ void GraphCloudWidget::OnFrameData(const FrameSet& frameSet)
         return;
     }
     if (mode == OBSERVER_DEPTH_POINTCLOUD) {
-        const FrameData* cloud = frameSet.Find(FRAME_KIND_DEPTH_POINTCLOUD);
-        if (!cloud || !cloud->data || cloud->width < 0 || cloud->height < 0)
+        // Null unless the item holds the 6 floats of every point its size claims.
+        const FrameData* cloud =
+            GraphView::FindPlane(frameSet, FRAME_KIND_DEPTH_POINTCLOUD, kPointBytes);
+        if (!cloud)
             return;
-        const int n = cloud->width * cloud->height;
+        const size_t n = size_t(cloud->width) * size_t(cloud->height);
+        if (n > size_t(std::numeric_limits<int>::max()))
+            return;  // more points than the renderer counts
         {
             std::lock_guard<std::mutex> lock(m_pointsMutex);
-            m_nPointCount = n;
-            if (!m_pPoints || m_nPointCapacity != n) {
-                m_nPointCapacity = n;
-                m_pPoints.reset(new float[size_t(n) * HVOpenGLWidget::kFloatsPerPoint]);
+            m_nPointCount = int(n);
+            if (!m_pPoints || m_nPointCapacity != int(n)) {
+                m_nPointCapacity = int(n);
+                m_pPoints.reset(new float[n * HVOpenGLWidget::kFloatsPerPoint]);
             }
-            std::memcpy(m_pPoints.get(), cloud->data,
-                        size_t(n) * HVOpenGLWidget::kFloatsPerPoint * sizeof(float));
-            if (!m_bPointsPending.exchange(true))
+            std::memcpy(m_pPoints.get(), cloud->data, n * kPointBytes);
+            if (m_pointsUpdate.Arm())
                 emit sig_update_point_cloud();
             m_nImageWidth = cloud->width;
             m_nImageHeight = cloud->height;
         }
-        if (m_bPclInfoShown)
+        if (IsInfoPanelShown(kPanel3d))
             ++m_nFrameCount;
         else
             m_nFrameCount = 0;
@@ -191,7 +212,7 @@ void GraphCloudWidget::OnFrameData(const FrameSet& frameSet)
 
 void GraphCloudWidget::slot_update_graph()
 {
-    m_bGraphPending = false;
+    m_graphUpdate.Take();
     if (!m_bDisplaying)
         return;
     ++m_nFrameCount;
@@ -203,7 +224,7 @@ void GraphCloudWidget::slot_update_graph()
 
 void GraphCloudWidget::slot_update_point_cloud()
 {
-    m_bPointsPending = false;
+    m_pointsUpdate.Take();
     std::lock_guard<std::mutex> lock(m_pointsMutex);
     if (!m_bDisplaying)
         return;
@@ -242,25 +263,16 @@ void GraphCloudWidget::UpdateClickStatistics()
 
 void GraphCloudWidget::slot_update_time_stamp(qlonglong /*time_stamp*/)
 {
-    m_bStampPending = false;
+    m_stampUpdate.Take();
     // The newest stamp, which may be newer than the one this signal was emitted with.
     const QString text = QString::fromStdString(GraphView::FormatTimeStamp(m_llLatestStamp));
     ui->label_time_stamp_2->setText(text);
     ui->label_time_stamp->setText(text);
 }
 
-void GraphCloudWidget::OnSlotHVTimer()
+int GraphCloudWidget::CurrentInfoPanel() const
 {
-    const int page = ui->widget_view->currentIndex();
-    if (m_bDisplaying && page == kPage2d)
-        GraphView::FillInfoLine(ui->label_fps_content, ui->label_frame_content,
-                                ui->label_time_content, m_nFrameCount, m_nImageWidth,
-                                m_nImageHeight);
-    if (m_bDisplaying && page == kPage3d)
-        GraphView::FillInfoLine(ui->label_fps_content_pcl, ui->label_frame_content_pcl,
-                                ui->label_time_content_pcl, m_nFrameCount, m_nImageWidth,
-                                m_nImageHeight);
-    m_nFrameCount = 0;
+    return ui->widget_view->currentIndex() == kPage3d ? kPanel3d : kPanel2d;
 }
 
 // ---- GUI thread: buttons ----------------------------------------------------------------
@@ -347,31 +359,6 @@ void GraphCloudWidget::on_btn_3d_clicked()
     ui->widget_view->setCurrentWidget(ui->page_3d);
 }
 
-void GraphCloudWidget::on_btn_info_clicked()
-{
-    m_nFrameCount = 0;
-    if (ui->widget_time->isHidden() && ui->widget_time_pcl->isHidden()) {
-        const int page = ui->widget_view->currentIndex();
-        if (page == kPage3d) {
-            ui->widget_time_pcl->show();
-            ui->widget_time_pcl->move(0, ui->page_3d->height() - ui->widget_time_pcl->height());
-            ui->widget_time_pcl->raise();
-            m_bPclInfoShown = true;
-        } else if (page == kPage2d) {
-            ui->widget_time->show();
-            ui->widget_time->move(0, ui->page_2d->height() - ui->widget_time->height());
-        }
-        StartInfoTimer();
-        ui->btn_info->setIcon(QIcon(":/MainFrame/Image/info_off.png"));
-    } else {
-        ui->btn_info->setIcon(QIcon(":/MainFrame/Image/info_on.png"));
-        ui->widget_time->hide();
-        ui->widget_time_pcl->hide();
-        m_bPclInfoShown = false;
-        StopInfoTimer();
-    }
-}
-
 void GraphCloudWidget::on_btn_see_clicked()
 {
     if (ui->label->isHidden()) {
@@ -391,26 +378,6 @@ void GraphCloudWidget::on_btn_see_clicked()
         ui->btn_see->setIcon(QIcon(":/MainFrame/Image/see_off.png"));
         ui->label_pcl->hide();
     }
-}
-
-void GraphCloudWidget::on_btn_start_clicked()
-{
-    GraphView::TogglePause(m_bDisplaying, ui->btn_start);
-}
-
-void GraphCloudWidget::on_btn_expend_clicked()
-{
-    ToggleExpand();
-}
-
-void GraphCloudWidget::on_btn_photo_clicked()
-{
-    GraphView::RequestPhoto(m_nDeviceId, kSaveMask, kContext);
-}
-
-void GraphCloudWidget::ToggleExpand()
-{
-    ToggleExpandTile(ui->btn_expend, true, true);
 }
 
 void GraphCloudWidget::ResetExpand()
@@ -505,10 +472,6 @@ void GraphCloudWidget::resizeEvent(QResizeEvent* event)
         emit sig_reset_color_bar();
     if (!ui->label_pcl->isHidden())
         emit sig_reset_color_bar();
-    if (!ui->widget_time->isHidden())
-        ui->widget_time->move(0, ui->page_2d->height() - ui->widget_time->height());
-    if (!ui->widget_time_pcl->isHidden())
-        ui->widget_time_pcl->move(0, ui->page_3d->height() - ui->widget_time_pcl->height());
 }
 
 void GraphCloudWidget::showEvent(QShowEvent* event)

@@ -3,14 +3,16 @@
 // depth point cloud in HVOpenGLWidget.
 //
 // Source files: GraphCloudWidget.cpp (everything), GraphCloudWidget.ui (the form
-// GraphCloudWidgetClass). Shared mechanics: GraphViewCommon.h; tile behaviour: GraphWidgetBase.h.
+// GraphCloudWidgetClass). Shared mechanics: GraphViewCommon.h; tile behaviour, frame hand-off and
+// the info line, pause, photo and expand buttons: GraphWidgetBase.h.
 //
 // Threads
 // - GUI thread: construction, destruction, every slot and event handler.
-// - Acquisition thread: OnFrameData, with FrameDataCenter's mutex held. It builds the 2D pixmap
-//   or copies the points, stores them under one view mutex at a time, and emits queued signals.
-//   An update signal is emitted only when the previous one has been handled, so a slow GUI thread
-//   never lets them pile up: it shows the newest frame when it gets there.
+// - Acquisition thread: OnFrameData, with FrameDataCenter's mutex held. It reads the frame items
+//   through the checked helpers of GraphFrameItems.h (an item smaller than its size fields claim
+//   is refused), builds the 2D pixmap or copies the points, stores them under one view mutex at a
+//   time, and emits queued signals by the base's hand-off rule (at most one waiting per kind:
+//   picture, cloud, time stamp), so a slow GUI thread shows the newest frame when it gets there.
 // - Timer thread: the info tick (GraphWidgetBase::OnTimerTick), forwarded queued.
 //
 // Mutexes (never two at a time, never while calling into the GUI)
@@ -43,13 +45,11 @@ public:
     explicit GraphCloudWidget(QWidget* parent = nullptr);
     ~GraphCloudWidget() override;
 
-    void SetDeviceId(int id);
     // Registers under observer type 1 (the 2D page the view starts on).
     void AttachToFrameCenter();
     void SetName(QString name);
 
     void DetachFromFrameCenter() override;
-    void ToggleExpand() override;
     void ResetExpand() override;
 
     void OnFrameData(const FrameSet& frameSet) override;
@@ -65,18 +65,11 @@ signals:
     void sig_reset_color_bar();
     void sig_update_time_stamp(qlonglong time_stamp);
 
-public slots:
-    void OnSlotHVTimer() override;
-
 private slots:
     void on_btn_close_clicked();
     void on_btn_2d_clicked();
     void on_btn_3d_clicked();
-    void on_btn_info_clicked();
     void on_btn_see_clicked();
-    void on_btn_start_clicked();
-    void on_btn_expend_clicked();
-    void on_btn_photo_clicked();
     void slot_update_graph();
     void slot_update_point_cloud();
     void slot_click_point_sync(QPoint ptRGBDSync);
@@ -90,6 +83,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Panel 0 is the 2D page's info line, panel 1 the 3D page's.
+    int CurrentInfoPanel() const override;
 
 private:
     void HidePopups();
@@ -102,12 +97,7 @@ private:
     bool AdjustStreamForClose(int streamType);
 
     Ui::GraphCloudWidgetClass* ui = nullptr;
-    int m_nDeviceId = -1;
-    std::atomic<int> m_nMode{1};            // observer type: 1 on the 2D page, 2 on the 3D page
-    std::atomic<bool> m_bDisplaying{true};  // false while paused
-    std::atomic<int> m_nFrameCount{0};
-    std::atomic<int> m_nImageWidth{640};
-    std::atomic<int> m_nImageHeight{480};
+    std::atomic<int> m_nMode{1};  // observer type: 1 on the 2D page, 2 on the 3D page
     int m_nOffsetX = 0;
     int m_nOffsetY = 0;
     int m_nFitWidth = 0;
@@ -128,10 +118,8 @@ private:
     int m_nPointCount = 0;
     int m_nShowTimerId = 0;
 
-    bool m_bRegistered = false;                 // some observer type is registered (GUI thread)
-    std::atomic<bool> m_bPclInfoShown{false};   // widget_time_pcl shown, read by OnFrameData
-    std::atomic<bool> m_bGraphPending{false};   // a sig_update_graph waits in the queue
-    std::atomic<bool> m_bPointsPending{false};  // a sig_update_point_cloud waits in the queue
-    std::atomic<bool> m_bStampPending{false};   // a sig_update_time_stamp waits in the queue
+    bool m_bRegistered = false;    // some observer type is registered (GUI thread)
+    PendingUpdate m_pointsUpdate;  // sig_update_point_cloud
+    PendingUpdate m_stampUpdate;   // sig_update_time_stamp
     std::atomic<long long> m_llLatestStamp{0};
 };

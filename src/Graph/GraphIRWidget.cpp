@@ -5,7 +5,6 @@
 #include "MicroIRBrightnessChange.h"
 #include "ui_GraphIRWidget.h"
 
-#include <QIcon>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -18,10 +17,22 @@ GraphIRWidget::GraphIRWidget(QWidget* parent)
     : GraphWidgetBase(parent), ui(new Ui::GraphIRWidgetClass)
 {
     ui->setupUi(this);
+    m_nImageWidth = 640;
+    m_nImageHeight = 480;
     setAttribute(Qt::WA_DeleteOnClose);
     ui->widget_time->hide();
     ui->widget_location->hide();
     ui->btn_close->hide();
+    Controls controls;
+    controls.start = ui->btn_start;
+    controls.photo = ui->btn_photo;
+    controls.expend = ui->btn_expend;
+    controls.info = ui->btn_info;
+    controls.panels = {InfoPanel{ui->widget_time, ui->view_widget, ui->label_fps_content,
+                                 ui->label_frame_content, ui->label_time_content, false}};
+    controls.photoMask = kSaveMask;
+    controls.photoContext = "GraphIRWidget";
+    BindControls(std::move(controls));
     ui->view_widget->installEventFilter(this);
     connect(this, &GraphIRWidget::sig_update_graph, this, &GraphIRWidget::slot_update_graph,
             Qt::QueuedConnection);
@@ -41,11 +52,6 @@ GraphIRWidget::~GraphIRWidget()
     DetachFromFrameCenter();
     StopInfoTimer();
     delete ui;
-}
-
-void GraphIRWidget::SetDeviceId(int id)
-{
-    m_nDeviceId = id;
 }
 
 void GraphIRWidget::AttachToFrameCenter()
@@ -125,11 +131,13 @@ void GraphIRWidget::OnFrameData(const FrameSet& frameSet)
         }
         // The previous pixmap is released here, outside the lock.
     }
-    emit sig_update_graph();
+    if (m_graphUpdate.Arm())
+        emit sig_update_graph();
 }
 
 void GraphIRWidget::slot_update_graph()
 {
+    m_graphUpdate.Take();
     if (!m_bDisplaying.load())
         return;
     ++m_nFrameCount;
@@ -190,46 +198,6 @@ void GraphIRWidget::mouseDoubleClickEvent(QMouseEvent* e)
     ui->widget_location->show();
 }
 
-void GraphIRWidget::on_btn_info_clicked()
-{
-    if (GraphView::ToggleInfoLine(ui->widget_time, ui->view_widget, ui->btn_info)) {
-        m_nFrameCount = 0;
-        StartInfoTimer();
-    } else {
-        StopInfoTimer();
-    }
-}
-
-void GraphIRWidget::OnSlotHVTimer()
-{
-    // Paused, the line keeps its texts and the count is left as it is.
-    if (!m_bDisplaying.load())
-        return;
-    GraphView::FillInfoLine(ui->label_fps_content, ui->label_frame_content, ui->label_time_content,
-                            m_nFrameCount.load(), m_nImageWidth.load(), m_nImageHeight.load());
-    m_nFrameCount = 0;
-}
-
-void GraphIRWidget::on_btn_start_clicked()
-{
-    GraphView::TogglePause(m_bDisplaying, ui->btn_start);
-}
-
-void GraphIRWidget::on_btn_photo_clicked()
-{
-    GraphView::RequestPhoto(m_nDeviceId, kSaveMask, "GraphIRWidget");
-}
-
-void GraphIRWidget::on_btn_expend_clicked()
-{
-    ToggleExpand();
-}
-
-void GraphIRWidget::ToggleExpand()
-{
-    ToggleExpandTile(ui->btn_expend, /*fillsContainer=*/false, /*hideOthers=*/false);
-}
-
 void GraphIRWidget::ResetExpand()
 {
     ResetExpandTile(ui->btn_expend);
@@ -250,11 +218,4 @@ bool GraphIRWidget::event(QEvent* e)
         ui->label->setText(QStringLiteral("IR_") + m_strName);
     }
     return GraphWidgetBase::event(e);
-}
-
-void GraphIRWidget::resizeEvent(QResizeEvent* e)
-{
-    if (!ui->widget_time->isHidden())
-        ui->widget_time->move(0, ui->view_widget->height() - ui->widget_time->height());
-    GraphWidgetBase::resizeEvent(e);
 }

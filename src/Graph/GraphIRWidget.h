@@ -5,13 +5,15 @@
 // refreshed with every displayed frame. No pages, colour bar, time stamp or close button: the
 // view container detaches and closes it.
 //
-// Source file: GraphIRWidget.cpp; form GraphIRWidget.ui (GraphIRWidgetClass).
+// Source file: GraphIRWidget.cpp; form GraphIRWidget.ui (GraphIRWidgetClass). The info line,
+// pause, photo and expand buttons are the base's (GraphWidgetBase.h).
 //
 // Threads
 // - OnFrameData: the device's acquisition thread, with FrameDataCenter's mutex held. It builds
-//   the grey picture there (straight into the pixmap's pixels), takes m_sampleMutex to read the clicked sample and
-//   m_imageMutex to publish the pixmap (never both at once), then emits the queued
-//   sig_update_graph. While paused it touches nothing.
+//   the grey picture there (straight into the pixmap's pixels), takes m_sampleMutex to read the
+//   clicked sample and m_imageMutex to publish the pixmap (never both at once), then emits the
+//   queued sig_update_graph by the base's hand-off rule (at most one waiting). While paused it
+//   touches nothing.
 // - Everything else: the GUI thread. The paint of view_widget reads m_pixmap under m_imageMutex.
 // - The info timer's tick runs on the timer thread and only emits sig_hvtimer (base class).
 // Lifetime: closing deletes the view (WA_DeleteOnClose). The destructor detaches from
@@ -41,14 +43,12 @@ public:
     explicit GraphIRWidget(QWidget* parent);
     ~GraphIRWidget() override;
 
-    void SetDeviceId(int id);
     // Registers the view with the controller's FrameDataCenter under observer type 3.
     void AttachToFrameCenter();
     // Title "IR_" followed by `name`.
     void SetName(QString name);
 
     void DetachFromFrameCenter() override;
-    void ToggleExpand() override;
     void ResetExpand() override;
     void OnFrameData(const FrameSet& frameSet) override;
 
@@ -63,20 +63,14 @@ signals:
     void sig_sync_save_photo();
 
 public slots:
-    void OnSlotHVTimer() override;
     void slot_close_widget(int, GraphType);
 
 private slots:
-    void on_btn_start_clicked();
-    void on_btn_photo_clicked();
-    void on_btn_info_clicked();
-    void on_btn_expend_clicked();
     void slot_update_graph();
 
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
@@ -84,12 +78,7 @@ private:
     void PaintImageArea();
 
     Ui::GraphIRWidgetClass* ui;
-    int m_nDeviceId = -1;
     bool m_bAttached = false;
-    std::atomic<bool> m_bDisplaying{true};
-    std::atomic<int> m_nFrameCount{0};
-    std::atomic<int> m_nImageWidth{640};
-    std::atomic<int> m_nImageHeight{480};
     GraphView::FitRect m_fit;  // fit of the last paint of view_widget
     QPixmap m_pixmap;
     std::mutex m_imageMutex;  // guards m_pixmap

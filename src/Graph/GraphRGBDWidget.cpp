@@ -12,10 +12,13 @@
 #include <QPen>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr int kFloatsPerPoint = 6;
+constexpr int kPanel2d = 0;  // info-line panels, as bound
+constexpr int kPanel3d = 1;
 
 // The 2D page's bar puts green at 0.33 (the 3D page's shared bar has it at 0.36).
 void PaintColorBarGreenAt(QWidget* bar, double greenStop)
@@ -52,6 +55,21 @@ GraphRGBDWidget::GraphRGBDWidget(QWidget* parent)
     ui->label_pcl->installEventFilter(this);
     ui->widget_view->setMouseTracking(true);
     ui->widget_view->installEventFilter(this);
+    Controls controls;
+    controls.start = ui->btn_start;
+    controls.photo = ui->btn_photo;
+    controls.expend = ui->btn_expend;
+    controls.info = ui->btn_info;
+    controls.panels = {
+        InfoPanel{ui->widget_time, ui->page_2d, ui->label_fps_content, ui->label_frame_content,
+                  ui->label_time_content, false},
+        InfoPanel{ui->widget_time_pcl, ui->page_3d, ui->label_fps_content_pcl,
+                  ui->label_frame_content_pcl, ui->label_time_content_pcl, true},
+    };
+    controls.photoMask = kPhotoMask;
+    controls.photoContext = "GraphRGBDWidget";
+    controls.restartCountAlways = true;
+    BindControls(std::move(controls));
     connect(this, &GraphRGBDWidget::sig_update_graph, this, &GraphRGBDWidget::slot_update_graph,
             Qt::QueuedConnection);
     connect(this, &GraphRGBDWidget::sig_update_point_cloud, this,
@@ -65,11 +83,6 @@ GraphRGBDWidget::~GraphRGBDWidget()
     DetachFromFrameCenter();
     StopInfoTimer();
     delete ui;
-}
-
-void GraphRGBDWidget::SetDeviceId(int id)
-{
-    m_nDeviceId = id;
 }
 
 void GraphRGBDWidget::AttachToFrameCenter()
@@ -123,7 +136,8 @@ void GraphRGBDWidget::OnFrameData(const FrameSet& frameSet)
                 std::lock_guard<std::mutex> lock(m_imageMutex);
                 m_pixmap.swap(pixmap);
             }
-            emit sig_update_graph();
+            if (m_graphUpdate.Arm())
+                emit sig_update_graph();
         }
         if (const FrameData* depth =
                 GraphView::FindPlane(frameSet, FRAME_KIND_RGBD_DEPTH, sizeof(uint16_t))) {
@@ -139,7 +153,10 @@ void GraphRGBDWidget::OnFrameData(const FrameSet& frameSet)
                                                       kFloatsPerPoint * sizeof(float));
         if (!cloud)
             return;
-        const int n = cloud->width * cloud->height;
+        const size_t points = size_t(cloud->width) * size_t(cloud->height);
+        if (points > size_t(std::numeric_limits<int>::max()))
+            return;  // more points than the renderer counts
+        const int n = int(points);
         {
             std::lock_guard<std::mutex> lock(m_pointsMutex);
             m_nPointCount = n;
@@ -150,10 +167,10 @@ void GraphRGBDWidget::OnFrameData(const FrameSet& frameSet)
                 m_nPointCapacity = n;
             }
             std::memcpy(m_pPoints.get(), cloud->data, size_t(n) * kFloatsPerPoint * sizeof(float));
-            if (!m_bPointsPending.exchange(true))
+            if (m_pointsUpdate.Arm())
                 emit sig_update_point_cloud();
         }
-        if (m_bPclInfoShown.load())
+        if (IsInfoPanelShown(kPanel3d))
             ++m_nFrameCount;
         else
             m_nFrameCount = 0;
@@ -164,6 +181,7 @@ void GraphRGBDWidget::OnFrameData(const FrameSet& frameSet)
 
 void GraphRGBDWidget::slot_update_graph()
 {
+    m_graphUpdate.Take();
     if (!m_bDisplaying.load())
         return;
     ++m_nFrameCount;
@@ -175,7 +193,7 @@ void GraphRGBDWidget::slot_update_graph()
 
 void GraphRGBDWidget::slot_update_point_cloud()
 {
-    m_bPointsPending = false;
+    m_pointsUpdate.Take();
     std::lock_guard<std::mutex> lock(m_pointsMutex);
     if (!m_bDisplaying.load() || !m_pPoints)
         return;
@@ -265,7 +283,7 @@ void GraphRGBDWidget::mouseDoubleClickEvent(QMouseEvent* e)
     if (w <= 0 || h <= 0 || !GraphView::IsInsideImage(pos, titleH, ui->widget->y(), m_fit) ||
         !GraphView::MapClickToPixel(pos, titleH, m_fit, w, h, &pixel)) {
         ui->widget_location->hide();
-        emit sig_rgbd_click_point_sync(QPoint(0, 0));
+        emit sig_rgbd_click_point_sync(GraphView::kNoPixel);
         return;
     }
     m_ptClick = pos;
@@ -277,7 +295,7 @@ void GraphRGBDWidget::mouseDoubleClickEvent(QMouseEvent* e)
 
 void GraphRGBDWidget::slot_rgb_click_point_sync(QPoint ptRGBDSync)
 {
-    if (ptRGBDSync.isNull()) {
+    if (GraphView::IsNoPixel(ptRGBDSync)) {
         m_syncMarker = SyncMarker::Cleared;
     } else {
         m_syncMarker = SyncMarker::Pixel;
@@ -361,61 +379,9 @@ void GraphRGBDWidget::slot_reset_color_bar()
     PlaceColorBars();
 }
 
-void GraphRGBDWidget::on_btn_info_clicked()
+int GraphRGBDWidget::CurrentInfoPanel() const
 {
-    m_nFrameCount = 0;
-    if (ui->widget_time->isHidden() && ui->widget_time_pcl->isHidden()) {
-        if (ui->widget_view->currentWidget() == ui->page_3d) {
-            ui->widget_time_pcl->show();
-            ui->widget_time_pcl->move(0, ui->page_3d->height() - ui->widget_time_pcl->height());
-            ui->widget_time_pcl->raise();
-            m_bPclInfoShown = true;
-        } else {
-            ui->widget_time->show();
-            ui->widget_time->move(0, ui->page_2d->height() - ui->widget_time->height());
-        }
-        StartInfoTimer();
-        ui->btn_info->setIcon(QIcon(":/MainFrame/Image/info_off.png"));
-    } else {
-        ui->btn_info->setIcon(QIcon(":/MainFrame/Image/info_on.png"));
-        ui->widget_time->hide();
-        ui->widget_time_pcl->hide();
-        m_bPclInfoShown = false;
-        StopInfoTimer();
-    }
-}
-
-void GraphRGBDWidget::OnSlotHVTimer()
-{
-    if (m_bDisplaying.load()) {
-        const bool page2d = ui->widget_view->currentWidget() == ui->page_2d;
-        GraphView::FillInfoLine(page2d ? ui->label_fps_content : ui->label_fps_content_pcl,
-                                page2d ? ui->label_frame_content : ui->label_frame_content_pcl,
-                                page2d ? ui->label_time_content : ui->label_time_content_pcl,
-                                m_nFrameCount.load(), m_nImageWidth.load(), m_nImageHeight.load());
-    }
-    // Reset also while paused: a paused view starts its next second from zero.
-    m_nFrameCount = 0;
-}
-
-void GraphRGBDWidget::on_btn_start_clicked()
-{
-    GraphView::TogglePause(m_bDisplaying, ui->btn_start);
-}
-
-void GraphRGBDWidget::on_btn_photo_clicked()
-{
-    GraphView::RequestPhoto(m_nDeviceId, kPhotoMask, "GraphRGBDWidget");
-}
-
-void GraphRGBDWidget::on_btn_expend_clicked()
-{
-    ToggleExpand();
-}
-
-void GraphRGBDWidget::ToggleExpand()
-{
-    ToggleExpandTile(ui->btn_expend, /*fillsContainer=*/false, /*hideOthers=*/false);
+    return ui->widget_view->currentWidget() == ui->page_3d ? kPanel3d : kPanel2d;
 }
 
 void GraphRGBDWidget::ResetExpand()
@@ -438,9 +404,5 @@ void GraphRGBDWidget::resizeEvent(QResizeEvent* e)
         emit sig_reset_color_bar();
     if (!ui->label_pcl->isHidden())
         emit sig_reset_color_bar();
-    if (!ui->widget_time->isHidden())
-        ui->widget_time->move(0, ui->page_2d->height() - ui->widget_time->height());
-    if (!ui->widget_time_pcl->isHidden())
-        ui->widget_time_pcl->move(0, ui->page_3d->height() - ui->widget_time_pcl->height());
     GraphWidgetBase::resizeEvent(e);
 }

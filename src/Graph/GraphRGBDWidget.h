@@ -7,15 +7,15 @@
 // The title reads "Depth_" or "RGBD_" with the serial, by page. No close button: the view
 // container detaches and closes it.
 //
-// Source file: GraphRGBDWidget.cpp; form GraphRGBDWidget.ui (GraphRGBDWidgetClass).
+// Source file: GraphRGBDWidget.cpp; form GraphRGBDWidget.ui (GraphRGBDWidgetClass). The info
+// line, pause, photo and expand buttons are the base's (GraphWidgetBase.h).
 //
 // Threads
 // - OnFrameData: the device's acquisition thread, with FrameDataCenter's mutex held. Three locks,
 //   never nested: m_imageMutex (the 2D pixmap), m_sampleMutex (clicked pixel and its depth),
-//   m_pointsMutex (the point buffer). It emits only queued signals. A cloud's update signal is
-//   emitted only when the previous one has been handled: each handling uploads the whole cloud to
-//   the renderer, so clouds queued behind a slow GUI thread would each cost an upload of which
-//   only the last is ever drawn; the GUI thread takes the newest cloud when it gets there.
+//   m_pointsMutex (the point buffer). It emits only queued signals, by the base's hand-off rule:
+//   at most one picture and one cloud update wait at a time, so a slow GUI thread shows and
+//   uploads only the newest of the frames it missed.
 // - Everything else: the GUI thread. slot_update_point_cloud hands the buffer to the renderer
 //   under m_pointsMutex (lock order: m_pointsMutex, then the renderer's own mutex).
 // - The info tick runs on the timer thread and only emits sig_hvtimer (base class).
@@ -45,14 +45,12 @@ public:
     explicit GraphRGBDWidget(QWidget* parent);
     ~GraphRGBDWidget() override;
 
-    void SetDeviceId(int id);
     // Registers the view under observer type 5 (the 2D page it starts on).
     void AttachToFrameCenter();
     // Title "Depth_" (2D page) or "RGBD_" (3D page) followed by `name`.
     void SetName(QString name);
 
     void DetachFromFrameCenter() override;
-    void ToggleExpand() override;
     void ResetExpand() override;
     void OnFrameData(const FrameSet& frameSet) override;
 
@@ -65,25 +63,22 @@ public:
 signals:
     void sig_update_graph();
     void sig_update_point_cloud();
-    // The clicked image pixel of the 2D page, or (0, 0) for a click beside the picture.
+    // The clicked image pixel of the 2D page, or GraphView::kNoPixel for a click beside the
+    // picture or before the first one.
     void sig_rgbd_click_point_sync(QPoint ptRGBDSync);
     void sig_sync_save_photo();
     void sig_reset_color_bar();
     void sig_is_receivce(bool bReceive);
 
 public slots:
-    void OnSlotHVTimer() override;
-    // An image pixel clicked in the RGB view ((0, 0): none); the marker is drawn on that pixel.
+    // An image pixel clicked in the RGB view, where the marker is drawn; a point outside the
+    // image (GraphView::kNoPixel) puts it out of sight.
     void slot_rgb_click_point_sync(QPoint ptRGBDSync);
 
 private slots:
     void on_btn_2d_clicked();
     void on_btn_3d_clicked();
     void on_btn_see_clicked();
-    void on_btn_start_clicked();
-    void on_btn_photo_clicked();
-    void on_btn_info_clicked();
-    void on_btn_expend_clicked();
     void slot_update_graph();
     void slot_update_point_cloud();
     void slot_reset_color_bar();
@@ -93,6 +88,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // Panel 0 is the 2D page's info line, panel 1 the 3D page's.
+    int CurrentInfoPanel() const override;
 
 private:
     enum class SyncMarker { Unset, Cleared, Pixel };
@@ -105,14 +102,9 @@ private:
     void SwitchObserverType(int from, int to);
 
     Ui::GraphRGBDWidgetClass* ui;
-    int m_nDeviceId = -1;
     bool m_bAttached = false;
-    std::atomic<bool> m_bDisplaying{true};
     QPixmap m_pixmap;  // under m_imageMutex
     std::atomic<int> m_nMode{5};
-    std::atomic<int> m_nFrameCount{0};
-    std::atomic<int> m_nImageWidth{0};
-    std::atomic<int> m_nImageHeight{0};
     std::mutex m_imageMutex;
     std::mutex m_sampleMutex;  // guards m_nDepthValue, m_nPixelX, m_nPixelY
     bool m_b3DPage = false;
@@ -129,6 +121,5 @@ private:
     std::unique_ptr<float[]> m_pPoints;
     int m_nPointCapacity = 0;
     int m_nPointCount = 0;
-    std::atomic<bool> m_bPclInfoShown{false};   // widget_time_pcl shown; read by OnFrameData
-    std::atomic<bool> m_bPointsPending{false};  // a sig_update_point_cloud waits in the queue
+    PendingUpdate m_pointsUpdate;  // sig_update_point_cloud
 };

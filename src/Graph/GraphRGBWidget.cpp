@@ -8,7 +8,6 @@
 #include "LogEvent.h"
 #include "ui_GraphRGBWidget.h"
 
-#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -21,6 +20,15 @@ GraphRGBWidget::GraphRGBWidget(QWidget* parent)
     ui->widget_time->hide();
     ui->widget_location->hide();
     ui->view_widget->installEventFilter(this);
+    Controls controls;
+    controls.start = ui->btn_start;
+    controls.photo = ui->btn_photo;
+    controls.expend = ui->btn_expend;
+    controls.info = ui->btn_info;
+    controls.panels = {InfoPanel{ui->widget_time, ui->view_widget, ui->label_fps_content,
+                                 ui->label_frame_content, ui->label_time_content, false}};
+    controls.photoContext = "GraphRGBWidget";
+    BindControls(std::move(controls));
     connect(this, &GraphRGBWidget::sig_update_graph, this, &GraphRGBWidget::slot_update_graph,
             Qt::QueuedConnection);
 }
@@ -30,11 +38,6 @@ GraphRGBWidget::~GraphRGBWidget()
     DetachFromFrameCenter();
     StopInfoTimer();
     delete ui;
-}
-
-void GraphRGBWidget::SetDeviceId(int id)
-{
-    m_nDeviceId = id;
 }
 
 void GraphRGBWidget::AttachToFrameCenter(int type)
@@ -100,7 +103,8 @@ void GraphRGBWidget::OnFrameData(const FrameSet& frameSet)
         break;
     default: break;
     }
-    emit sig_update_graph();
+    if (m_graphUpdate.Arm())
+        emit sig_update_graph();
 }
 
 void GraphRGBWidget::PublishPicture(const FrameData& rgb, const FrameSet& frameSet, bool overlay)
@@ -131,6 +135,7 @@ void GraphRGBWidget::PublishPicture(const FrameData& rgb, const FrameSet& frameS
 
 void GraphRGBWidget::slot_update_graph()
 {
+    m_graphUpdate.Take();
     if (!m_bDisplaying.load())
         return;
     ++m_nFrameCount;
@@ -194,70 +199,30 @@ void GraphRGBWidget::mouseDoubleClickEvent(QMouseEvent* e)
         return;
     const QPoint pos = e->pos();
     const int titleH = ui->widget_title->height();
-    if (!GraphView::IsInsideImage(pos, titleH, ui->widget->y(), m_fit)) {
+    QPoint pixel;
+    if (!GraphView::IsInsideImage(pos, titleH, ui->widget->y(), m_fit) ||
+        !GraphView::MapClickToPixel(pos, titleH, m_fit, m_nImageWidth.load(), m_nImageHeight.load(),
+                                    &pixel)) {
         ui->widget_location->hide();
-        emit sig_rgb_click_point_sync(QPoint(0, 0));
+        emit sig_rgb_click_point_sync(GraphView::kNoPixel);
         return;
     }
     m_ptClick = pos;
     ui->widget_location->move(GraphView::PlacePopup(pos, titleH, ui->widget_location->size(),
                                                     ui->view_widget->size(), ui->widget->height()));
     ui->widget_location->show();
-    QPoint pixel;
-    GraphView::MapClickToPixel(pos, titleH, m_fit, m_nImageWidth.load(), m_nImageHeight.load(),
-                               &pixel);
     emit sig_rgb_click_point_sync(pixel);
 }
 
 void GraphRGBWidget::slot_rgbd_click_point_sync(QPoint ptRGBDSync)
 {
-    if (ptRGBDSync.isNull()) {
+    if (GraphView::IsNoPixel(ptRGBDSync)) {
         m_syncMarker = SyncMarker::Cleared;
     } else {
         m_syncMarker = SyncMarker::Pixel;
         m_ptSyncPixel = ptRGBDSync;
     }
     ui->view_widget->update();
-}
-
-void GraphRGBWidget::on_btn_info_clicked()
-{
-    if (GraphView::ToggleInfoLine(ui->widget_time, ui->view_widget, ui->btn_info)) {
-        m_nFrameCount = 0;
-        StartInfoTimer();
-    } else {
-        StopInfoTimer();
-    }
-}
-
-void GraphRGBWidget::OnSlotHVTimer()
-{
-    // Paused, the line keeps its texts and the count is left as it is.
-    if (!m_bDisplaying.load())
-        return;
-    GraphView::FillInfoLine(ui->label_fps_content, ui->label_frame_content, ui->label_time_content,
-                            m_nFrameCount.load(), m_nImageWidth.load(), m_nImageHeight.load());
-    m_nFrameCount = 0;
-}
-
-void GraphRGBWidget::on_btn_start_clicked()
-{
-    GraphView::TogglePause(m_bDisplaying, ui->btn_start);
-}
-
-void GraphRGBWidget::on_btn_photo_clicked()
-{
-    GraphView::RequestPhoto(m_nDeviceId, PhotoMask(), "GraphRGBWidget");
-}
-
-void GraphRGBWidget::on_btn_expend_clicked()
-{
-    ToggleExpand();
-}
-
-void GraphRGBWidget::ToggleExpand()
-{
-    ToggleExpandTile(ui->btn_expend, /*fillsContainer=*/false, /*hideOthers=*/false);
 }
 
 void GraphRGBWidget::ResetExpand()
@@ -310,11 +275,4 @@ bool GraphRGBWidget::event(QEvent* e)
         ui->label->setText(m_strTitlePrefix + m_strName);
     }
     return GraphWidgetBase::event(e);
-}
-
-void GraphRGBWidget::resizeEvent(QResizeEvent* e)
-{
-    if (!ui->widget_time->isHidden())
-        ui->widget_time->move(0, ui->view_widget->height() - ui->widget_time->height());
-    GraphWidgetBase::resizeEvent(e);
 }

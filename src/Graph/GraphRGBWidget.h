@@ -9,12 +9,14 @@
 //      delivers).
 //
 // Source file: GraphRGBWidget.cpp; form GraphRGBWidget.ui (GraphRGBWidgetClass); the overlay in
-// DetectionOverlay.h.
+// DetectionOverlay.h. The info line, pause, photo and expand buttons are the base's
+// (GraphWidgetBase.h).
 //
 // Threads
 // - OnFrameData: the device's acquisition thread, with FrameDataCenter's mutex held. It builds the
 //   pixmap (the one copy of the frame), publishes it under m_imageMutex, reads the clicked depth
-//   under m_sampleMutex (one lock at a time) and emits the queued sig_update_graph.
+//   under m_sampleMutex (one lock at a time) and emits the queued sig_update_graph by the base's
+//   hand-off rule (at most one waiting, the slot shows the newest picture).
 // - Everything else: the GUI thread, including the sync slot (direct connections between views).
 // - The info tick runs on the timer thread and only emits sig_hvtimer (base class).
 // Lifetime: closing deletes the view (WA_DeleteOnClose). The destructor detaches from
@@ -44,7 +46,6 @@ public:
     explicit GraphRGBWidget(QWidget* parent);
     ~GraphRGBWidget() override;
 
-    void SetDeviceId(int id);
     // 4, 7 or 8: becomes the variant and the observer type, and the view registers under it
     // (7 and 8 also hide the close button). Any other value changes nothing.
     void AttachToFrameCenter(int type);
@@ -52,38 +53,33 @@ public:
     void SetName(QString name, bool rgbd);
 
     void DetachFromFrameCenter() override;
-    void ToggleExpand() override;
     void ResetExpand() override;
     void OnFrameData(const FrameSet& frameSet) override;
 
     int Mode() const { return m_nMode.load(); }
     // The photo request's mask of the current variant.
-    uint8_t PhotoMask() const;
+    uint8_t PhotoMask() const override;
 
 signals:
     void sig_update_graph();
     void sig_sync_save_photo();
-    // Variant 7: the clicked image pixel, or (0, 0) for a click beside the picture.
+    // Variant 7: the clicked image pixel, or GraphView::kNoPixel for a click beside the picture
+    // or before the first one.
     void sig_rgb_click_point_sync(QPoint ptRGBDSync);
 
 public slots:
-    void OnSlotHVTimer() override;
-    // An image pixel clicked in the RGB-D view ((0, 0): none); the marker is drawn on that pixel.
+    // An image pixel clicked in the RGB-D view, where the marker is drawn; a point outside the
+    // image (GraphView::kNoPixel) puts it out of sight.
     void slot_rgbd_click_point_sync(QPoint ptRGBDSync);
 
 private slots:
     void slot_update_graph();
-    void on_btn_start_clicked();
     void on_btn_close_clicked();
-    void on_btn_photo_clicked();
-    void on_btn_expend_clicked();
-    void on_btn_info_clicked();
 
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     // Where the sync marker stands: never set (black, at the area's corner), cleared by a click
@@ -98,14 +94,9 @@ private:
     QPixmap m_pixmap;  // under m_imageMutex
     SyncMarker m_syncMarker = SyncMarker::Unset;
     QPoint m_ptSyncPixel;  // image pixel of the marker (SyncMarker::Pixel)
-    int m_nDeviceId = -1;
     bool m_bAttached = false;
-    std::atomic<bool> m_bDisplaying{true};
     std::mutex m_imageMutex;
     std::atomic<int> m_nMode{4};
-    std::atomic<int> m_nImageWidth{0};
-    std::atomic<int> m_nImageHeight{0};
-    std::atomic<int> m_nFrameCount{0};
     QString m_strTitlePrefix = QStringLiteral("RGB_");
     std::mutex m_sampleMutex;  // guards m_nDepthValue, m_nPixelX, m_nPixelY
     std::vector<int> m_vecDepthWindow;

@@ -78,6 +78,15 @@ bool MapClickToPixel(const QPoint& pos, int titleH, const FitRect& fit, int imag
 bool MapPixelToView(const QPoint& pixel, int titleH, const FitRect& fit, int imageW, int imageH,
                     QPoint* pos);
 
+// The click point the RGB-D view and the RGB view of one stream exchange is an image pixel; pixel
+// (0, 0) is one like any other. "No pixel" (a click beside the picture, or before the first one)
+// is sent as kNoPixel, and a receiver takes any point with a negative coordinate as no pixel.
+constexpr QPoint kNoPixel(-1, -1);
+inline bool IsNoPixel(const QPoint& point)
+{
+    return point.x() < 0 || point.y() < 0;
+}
+
 // The 16-bit sample at (x, y) of a width x height plane, when inside; `value` untouched otherwise.
 bool ReadSample(const void* samples, int width, int height, const QPoint& pixel, int* value);
 

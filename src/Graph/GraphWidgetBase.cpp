@@ -1,9 +1,15 @@
 #include "GraphWidgetBase.h"
 
+#include "GraphViewCommon.h"
+
 #include <QAbstractButton>
 #include <QCursor>
 #include <QIcon>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 GraphWidgetBase::GraphWidgetBase(QWidget* parent) : QWidget(parent)
 {
@@ -38,6 +44,93 @@ void GraphWidgetBase::StartInfoTimer()
 void GraphWidgetBase::StopInfoTimer()
 {
     m_infoTimer.Stop();
+}
+
+void GraphWidgetBase::BindControls(Controls controls)
+{
+    m_controls = std::move(controls);
+}
+
+void GraphWidgetBase::on_btn_start_clicked()
+{
+    if (m_controls.start)
+        GraphView::TogglePause(m_bDisplaying, m_controls.start);
+}
+
+void GraphWidgetBase::on_btn_photo_clicked()
+{
+    GraphView::RequestPhoto(m_nDeviceId, PhotoMask(), m_controls.photoContext);
+}
+
+void GraphWidgetBase::on_btn_expend_clicked()
+{
+    ToggleExpand();
+}
+
+void GraphWidgetBase::ToggleExpand()
+{
+    if (m_controls.expend)
+        ToggleExpandTile(m_controls.expend, m_controls.expandFillsContainer,
+                         m_controls.expandHidesOthers);
+}
+
+void GraphWidgetBase::HideInfoPanels()
+{
+    for (const InfoPanel& panel : m_controls.panels)
+        panel.line->hide();
+    m_nShownPanel = -1;
+}
+
+void GraphWidgetBase::on_btn_info_clicked()
+{
+    const std::vector<InfoPanel>& panels = m_controls.panels;
+    if (panels.empty() || !m_controls.info)
+        return;
+    if (m_controls.restartCountAlways)
+        m_nFrameCount = 0;
+    const int index = CurrentInfoPanel();
+    const bool allHidden = std::all_of(panels.begin(), panels.end(), [](const InfoPanel& panel) {
+        return panel.line->isHidden();
+    });
+    if (allHidden && index >= 0 && index < int(panels.size())) {
+        const InfoPanel& panel = panels[size_t(index)];
+        panel.line->show();
+        panel.line->move(0, panel.page->height() - panel.line->height());
+        if (panel.raise)
+            panel.line->raise();
+        m_nShownPanel = index;
+        m_nFrameCount = 0;
+        StartInfoTimer();
+        m_controls.info->setIcon(QIcon(QStringLiteral(":/MainFrame/Image/info_off.png")));
+    } else {
+        m_controls.info->setIcon(QIcon(QStringLiteral(":/MainFrame/Image/info_on.png")));
+        HideInfoPanels();
+        StopInfoTimer();
+    }
+}
+
+void GraphWidgetBase::OnSlotHVTimer()
+{
+    const int index = CurrentInfoPanel();
+    if (!m_bDisplaying.load()) {
+        if (m_controls.restartCountAlways)
+            m_nFrameCount = 0;
+        return;
+    }
+    if (index >= 0 && index < int(m_controls.panels.size())) {
+        const InfoPanel& panel = m_controls.panels[size_t(index)];
+        GraphView::FillInfoLine(panel.fps, panel.resolution, panel.time, m_nFrameCount.load(),
+                                m_nImageWidth.load(), m_nImageHeight.load());
+    }
+    m_nFrameCount = 0;
+}
+
+void GraphWidgetBase::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (const InfoPanel& panel : m_controls.panels)
+        if (!panel.line->isHidden())
+            panel.line->move(0, panel.page->height() - panel.line->height());
 }
 
 void GraphWidgetBase::ToggleExpandTile(QAbstractButton* btnExpend, bool fillsContainer,

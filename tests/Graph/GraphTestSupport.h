@@ -12,6 +12,8 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 
 #include <chrono>
 #include <cstdint>
@@ -75,6 +77,31 @@ inline bool ProcessEventsUntil(const std::function<bool()>& done,
     }
     return true;
 }
+
+// Counts the queued calls delivered to one object while it lives: one per queued signal that was
+// waiting for it. Install after the signals were emitted, then send the posted events.
+class QueuedCallCounter : public QObject {
+public:
+    explicit QueuedCallCounter(QObject* target) : m_target(target)
+    {
+        target->installEventFilter(this);
+    }
+    ~QueuedCallCounter() override
+    {
+        if (m_target)
+            m_target->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_target && event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QPointer<QObject> m_target;
+};
 
 // Runs everything queued so far (posted events and queued slots), a few passes deep.
 inline void Drain()

@@ -249,7 +249,7 @@ TEST_F(RGBDViewTest, ClickSyncLandsOnTheSameImagePixel)
     Place(m_view, QSize(638, 468));
     LeftClick(m_view, QPoint(300, 200));
     ASSERT_EQ(1, fromRgbd.count());
-    EXPECT_EQ(QPoint(0, 0), fromRgbd[0][0].toPoint());
+    EXPECT_EQ(GraphView::kNoPixel, fromRgbd[0][0].toPoint());
     EXPECT_TRUE(Child<QWidget>("widget_location")->isHidden());
 
     constexpr int W = 80, H = 60;
@@ -297,8 +297,89 @@ TEST_F(RGBDViewTest, ClickSyncLandsOnTheSameImagePixel)
 
     // A click beside the RGB-D picture clears the RGB view's marker from sight.
     LeftClick(m_view, QPoint(2, 100));
-    EXPECT_EQ(QPoint(0, 0), fromRgbd.last()[0].toPoint());
+    EXPECT_EQ(GraphView::kNoPixel, fromRgbd.last()[0].toPoint());
     EXPECT_EQ(QPoint(-1, -1), yellowCentre(rgb->grab().toImage()));
+}
+
+// Image pixel (0, 0) is a pixel like any other: a click on it puts the partner's marker on its
+// pixel (0, 0), in both directions, and only a click beside the picture, sent as "no pixel",
+// takes the marker out of sight.
+TEST_F(RGBDViewTest, ClickOnPixelZeroMarksThePartnerAndNoPixelClearsIt)
+{
+    auto* rgb = new GraphRGBWidget(m_host.get());
+    rgb->SetDeviceId(int(kDevice));
+    rgb->AttachToFrameCenter(7);
+    QObject::connect(m_view, &GraphRGBDWidget::sig_rgbd_click_point_sync, rgb,
+                     &GraphRGBWidget::slot_rgbd_click_point_sync);
+    QObject::connect(rgb, &GraphRGBWidget::sig_rgb_click_point_sync, m_view,
+                     &GraphRGBDWidget::slot_rgb_click_point_sync);
+    constexpr int W = 80, H = 60;
+    Place(m_view, QSize(638, 468));
+    rgb->setGeometry(640, 0, 300, 500);
+    rgb->show();
+    FrameSet set;
+    SetRgbPlane(set, FRAME_KIND_RGBD_DEPTH_COLOR, W, H, [](int, int) { return Rgb{0, 0, 0}; });
+    SetRgbPlane(set, FRAME_KIND_RGBD_RGB, W, H, [](int, int) { return Rgb{0, 0, 0}; });
+    SetPlane<uint16_t>(set, FRAME_KIND_RGBD_DEPTH, W, H, [](int, int) { return uint16_t(900); });
+    Deliver(kDevice, set);
+    m_view->grab();
+    rgb->grab();
+
+    struct Side {
+        QWidget* view;
+        const char* area;  // the image area its fit is computed on
+    };
+    const Side rgbd{m_view, "page_2d"};
+    const Side colour{rgb, "view_widget"};
+    auto fitOf = [&](const Side& side) {
+        return GraphView::ComputeFit(side.view->findChild<QWidget*>(side.area)->size(), W, H);
+    };
+    // Yellow marker pixels of `side` within 3 pixels of where its image pixel (0, 0) lies.
+    auto markerAtPixelZero = [&](const Side& side) {
+        QPoint at;
+        EXPECT_TRUE(GraphView::MapPixelToView(QPoint(0, 0), 30, fitOf(side), W, H, &at));
+        const QImage shot = side.view->grab().toImage();
+        int yellow = 0;
+        for (int y = at.y() - 3; y <= at.y() + 3; ++y)
+            for (int x = at.x() - 3; x <= at.x() + 3; ++x)
+                if (shot.rect().contains(x, y) && shot.pixel(x, y) == qRgb(255, 255, 0))
+                    ++yellow;
+        return yellow;
+    };
+    auto anyYellow = [](QWidget* view) {
+        const QImage shot = view->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) == qRgb(255, 255, 0))
+                    return true;
+        return false;
+    };
+
+    struct Case {
+        const char* name;
+        Side from;
+        Side to;
+        QPoint beside;  // a click on the sender beside its picture
+    };
+    const Case cases[] = {
+        {"RGB-D to RGB", rgbd, colour, QPoint(2, 100)},
+        {"RGB to RGB-D", colour, rgbd, QPoint(150, 30 + 3)},
+    };
+    for (const Case& c : cases) {
+        QSignalSpy sent(c.from.view, c.from.view == m_view
+                                         ? SIGNAL(sig_rgbd_click_point_sync(QPoint))
+                                         : SIGNAL(sig_rgb_click_point_sync(QPoint)));
+        LeftClick(c.from.view, ViewPointOf(0, 0, fitOf(c.from), W, H, 30));
+        ASSERT_EQ(1, sent.count()) << c.name;
+        EXPECT_EQ(QPoint(0, 0), sent[0][0].toPoint()) << c.name;
+        EXPECT_FALSE(c.from.view->findChild<QWidget*>("widget_location")->isHidden()) << c.name;
+        EXPECT_GT(markerAtPixelZero(c.to), 0) << c.name;
+
+        LeftClick(c.from.view, c.beside);
+        ASSERT_EQ(2, sent.count()) << c.name;
+        EXPECT_TRUE(GraphView::IsNoPixel(sent[1][0].toPoint())) << c.name;
+        EXPECT_FALSE(anyYellow(c.to.view)) << c.name;
+    }
 }
 
 }  // namespace

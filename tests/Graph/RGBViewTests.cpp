@@ -191,9 +191,9 @@ TEST_F(DepthReadoutTest, ClicksBesideOrBeforeThePictureShowNothing)
     LeftClick(m_view, QPoint(10, 48 + 30 + 2));  // on the button bar
     EXPECT_TRUE(Child<QWidget>(m_view, "widget_location")->isHidden());
     ASSERT_EQ(3, sync.count());
-    EXPECT_EQ(QPoint(0, 0), sync[0][0].toPoint());
+    EXPECT_EQ(GraphView::kNoPixel, sync[0][0].toPoint());
     EXPECT_EQ(QPoint(10, 10), sync[1][0].toPoint());
-    EXPECT_EQ(QPoint(0, 0), sync[2][0].toPoint());
+    EXPECT_EQ(GraphView::kNoPixel, sync[2][0].toPoint());
 
     // A click at column 0 shows the position, never a value.
     LeftClick(m_view, QPoint(0, 40));
