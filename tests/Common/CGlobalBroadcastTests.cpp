@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CGlobalBroadcast.h"
+#include "Eventually.h"
 
 namespace {
 
@@ -176,8 +177,7 @@ TEST_F(BroadcastTest, ReceiverOnAnotherThreadGetsAQueuedCopy)
                                               value = v.toInt();
                                           });
     CGlobalBroadcast::PostVariantEvent(BroadcastEvent::CUSTOM_EVENT_VARIANT, 7);
-    for (int i = 0; i < 500 && value.load() == 0; ++i)
-        QThread::msleep(2);
+    EXPECT_TRUE(Eventually([&] { return value.load() != 0; }));
     EXPECT_EQ(value.load(), 7);
     EXPECT_NE(runOn.load(), QThread::currentThreadId());
     thread.quit();

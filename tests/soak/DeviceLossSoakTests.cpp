@@ -78,7 +78,8 @@ TEST_F(SoakTest, HundredLossesOfAStreamingCameraLeaveNoViewNoObserverAndSteadyMe
         ASSERT_EQ(0, HVSim_LoseDevice(loss.id));
         HVSim_WaitEvents();
         ASSERT_TRUE(NoViewsOf(loss.id)) << "the lost camera's views stay";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Cards().size() == allIds.size() - 1; }, 10000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Cards().size() == allIds.size() - 1; }, kPatienceMs))
             << "the lost camera's card stays";
         ASSERT_EQ(messagesBefore + 1, m_dialogs.requests.size());
         EXPECT_EQ(QStringLiteral("Device removed"), m_dialogs.requests.back().text);
