@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -36,12 +37,14 @@ protected:
 
 TEST_F(BroadcastTest, CreatedWithTheFirstParentOnly)
 {
-    CGlobalBroadcast* bus = CGlobalBroadcast::Instance();
-    ASSERT_NE(bus, nullptr);
+    QPointer<CGlobalBroadcast> bus = CGlobalBroadcast::Instance();
+    ASSERT_NE(bus.data(), nullptr);
     EXPECT_EQ(bus->parent(), owner.get());
     QObject other;
     CGlobalBroadcast::InitInstance(&other);
-    EXPECT_EQ(CGlobalBroadcast::Instance(), bus);
+    // Still alive, so a replacement cannot have reused its address.
+    ASSERT_FALSE(bus.isNull());
+    EXPECT_EQ(CGlobalBroadcast::Instance(), bus.data());
     EXPECT_EQ(bus->parent(), owner.get());
 }
 
