@@ -4,9 +4,9 @@
 #
 #   ./setup.sh viewer   Release build in build/release, then start the viewer
 #   ./setup.sh test     sanitizer builds in build/asan (every test) and build/tsan (the threaded
-#                       pipeline) and a Release build in build/release-unit (the unit tests, so
-#                       that nothing passes only at one optimisation level), each with warnings as
-#                       errors, then run them with ctest
+#                       pipeline) and a Release build in build/release-tests (the unit and widget
+#                       tests, so that nothing passes only at one optimisation level or with one
+#                       allocator), each with warnings as errors, then run them with ctest
 #   ./setup.sh screenshots [DIR]
 #                       Release build in build/shots (the end-to-end test binary only), then a
 #                       fixed tour of the viewer under Xvfb that writes PNG pictures of its main
@@ -44,10 +44,14 @@ install_missing() {
 
 njobs() { nproc 2>/dev/null || echo 2; }
 
-configure_and_build() {   # dir, then extra cmake arguments
+configure() {   # dir, then extra cmake arguments
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(njobs)"
+}
+
+configure_and_build() {   # dir, then extra cmake arguments
+  configure "$@"
+  cmake --build "$1" --parallel "$(njobs)"
 }
 
 run_viewer() {
@@ -75,10 +79,14 @@ run_tests() {
   configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIROLUMENA_SANITIZE=thread \
     -DTAVIROLUMENA_BUILD_APP=OFF -DTAVIROLUMENA_BUILD_BENCH=OFF "$strict"
   (cd build/tsan && ctest --output-on-failure --parallel "$(njobs)" -L unit -R 'test_(sdk|control)')
-  # The unit tests once more as users build them: Release, no sanitizer.
-  configure_and_build build/release-unit -DCMAKE_BUILD_TYPE=Release \
-    -DTAVIROLUMENA_BUILD_APP=OFF -DTAVIROLUMENA_BUILD_BENCH=OFF "$strict"
-  (cd build/release-unit && ctest --output-on-failure --parallel "$(njobs)" -L unit)
+  # The unit and widget tests once more as users build them: Release, no sanitizer, glibc's
+  # allocator (which hands a freed block straight back, where AddressSanitizer's quarantine
+  # does not). Only their binaries are built; the OpenGL, end-to-end and soak binaries run in
+  # build/asan.
+  configure build/release-tests -DCMAKE_BUILD_TYPE=Release -DTAVIROLUMENA_BUILD_BENCH=OFF "$strict"
+  cmake --build build/release-tests --parallel "$(njobs)" \
+    --target test_sdk test_common test_control test_widget test_graph
+  (cd build/release-tests && ctest --output-on-failure --parallel "$(njobs)" -L '^(unit|gui)$')
 }
 
 run_screenshots() {   # [dir]

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "CGlobalBroadcast.h"
+#include "Eventually.h"
 
 namespace {
 
@@ -35,12 +37,14 @@ protected:
 
 TEST_F(BroadcastTest, CreatedWithTheFirstParentOnly)
 {
-    CGlobalBroadcast* bus = CGlobalBroadcast::Instance();
-    ASSERT_NE(bus, nullptr);
+    QPointer<CGlobalBroadcast> bus = CGlobalBroadcast::Instance();
+    ASSERT_NE(bus.data(), nullptr);
     EXPECT_EQ(bus->parent(), owner.get());
     QObject other;
     CGlobalBroadcast::InitInstance(&other);
-    EXPECT_EQ(CGlobalBroadcast::Instance(), bus);
+    // Still alive, so a replacement cannot have reused its address.
+    ASSERT_FALSE(bus.isNull());
+    EXPECT_EQ(CGlobalBroadcast::Instance(), bus.data());
     EXPECT_EQ(bus->parent(), owner.get());
 }
 
@@ -176,8 +180,7 @@ TEST_F(BroadcastTest, ReceiverOnAnotherThreadGetsAQueuedCopy)
                                               value = v.toInt();
                                           });
     CGlobalBroadcast::PostVariantEvent(BroadcastEvent::CUSTOM_EVENT_VARIANT, 7);
-    for (int i = 0; i < 500 && value.load() == 0; ++i)
-        QThread::msleep(2);
+    EXPECT_TRUE(Eventually([&] { return value.load() != 0; }));
     EXPECT_EQ(value.load(), 7);
     EXPECT_NE(runOn.load(), QThread::currentThreadId());
     thread.quit();

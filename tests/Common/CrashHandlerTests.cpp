@@ -169,9 +169,11 @@ TEST(CrashHandlerDeathTest, SegvWritesTheReportAndEndsKilledBySignal)
     const QDateTime after = QDateTime::currentDateTime();
     const QString dump = FindDump(dir.path());
     ASSERT_FALSE(dump.isEmpty());
-    EXPECT_TRUE(dump == CrashDumpFilePath(dir.path(), before) ||
-                dump == CrashDumpFilePath(dir.path(), after))
-        << dump.toStdString();
+    // Named after the second of the crash, which a loaded machine may take a few seconds to reach.
+    bool named = false;
+    for (QDateTime t = before; t <= after && !named; t = t.addSecs(1))
+        named = dump == CrashDumpFilePath(dir.path(), t);
+    EXPECT_TRUE(named || dump == CrashDumpFilePath(dir.path(), after)) << dump.toStdString();
     const QByteArray text = ReadFile(dump);
     EXPECT_TRUE(text.contains("signal: 11 (SIGSEGV)")) << text.left(300).toStdString();
     EXPECT_TRUE(text.contains("thread id: "));

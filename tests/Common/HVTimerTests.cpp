@@ -2,7 +2,6 @@
 // clock, intervals below 1 ms clamped).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -24,8 +23,10 @@ TEST(HVTimerTest, DueTimesUseTheSteadyClock)
     HVTimer::Impl impl(1000.0, [] {});
     const auto before = steady_clock::now();
     impl.UpdateDueTime();
+    const auto after = steady_clock::now();
+    // One interval after a moment between the two readings, however long the call took.
     EXPECT_GE(impl.due - before, 1000ms);
-    EXPECT_LT(impl.due - before, 1100ms);
+    EXPECT_LE(impl.due - after, 1000ms);
 }
 
 TEST(HVTimerTest, IntervalBelowOneMillisecondIsClamped)
@@ -36,12 +37,12 @@ TEST(HVTimerTest, IntervalBelowOneMillisecondIsClamped)
     EXPECT_EQ(HVTimer::ClampInterval(1000.0), 1000.0);
     EXPECT_LE(HVTimer::ClampInterval(1e12) * 1000.0, 2147483647.0);
 
-    // A zero-interval timer no longer spins: another thread can still add a timer at once.
+    // A zero-interval timer no longer spins: another thread can still add and stop a timer
+    // while it runs, and its calls come at least a millisecond apart.
     std::atomic<int> fast{0};
     HVTimer spinning;
     const auto spinStart = steady_clock::now();
     spinning.Start(0.0, [&fast] { ++fast; });
-    const auto before = steady_clock::now();
     std::atomic<bool> added{false};
     std::thread other([&added] {
         HVTimer t;
@@ -49,11 +50,12 @@ TEST(HVTimerTest, IntervalBelowOneMillisecondIsClamped)
         t.Stop();
         added = true;
     });
-    other.join();
-    EXPECT_TRUE(added.load());
-    EXPECT_LT(steady_clock::now() - before, 500ms);
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Eventually([&] { return added.load(); })) << "a spinning scheduler starves Add";
+    EXPECT_TRUE(Eventually([&] { return fast.load() >= 20; }));
     spinning.Stop();
+    other.join();
+    // The k-th call never comes before k milliseconds after Start (see PeriodAndFirstCall), so
+    // the count is bounded by the time that passed, on any machine.
     const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - spinStart).count();
     EXPECT_LE(fast.load(), elapsed + 1) << "at most one call per millisecond";
 }
@@ -100,35 +102,31 @@ TEST(HVTimerTest, StopWaitsForACallbackInProgressAndNoCallFollows)
     timer.Stop();
     EXPECT_TRUE(finished.load()) << "Stop returned while the callback still ran";
     const int after = calls.load();
-    std::this_thread::sleep_for(100ms);
+    // A probe of the same interval started now: by its third call the scheduler has passed every
+    // due time the stopped timer could still have had.
+    std::atomic<int> probeCalls{0};
+    HVTimer probe;
+    probe.Start(10.0, [&probeCalls] { ++probeCalls; });
+    EXPECT_TRUE(Eventually([&] { return probeCalls.load() >= 3; }));
+    probe.Stop();
     EXPECT_EQ(calls.load(), after);
     EXPECT_FALSE(timer.IsActive());
 }
 
+// The scheduler sleeps until the slow timer is due, half an hour away: only a wake-up for the timer
+// added later lets that one fire at all, however slowly the machine runs.
 TEST(HVTimerTest, EarlierTimerWakesTheSchedulerAndFiresFirst)
 {
-    std::mutex m;
-    std::vector<int> order;
+    std::atomic<int> slowCalls{0};
+    std::atomic<int> fastCalls{0};
     HVTimer slow;
     HVTimer fast;
-    slow.Start(300.0, [&] {
-        std::lock_guard<std::mutex> lock(m);
-        order.push_back(1);
-    });
-    fast.Start(30.0, [&] {
-        std::lock_guard<std::mutex> lock(m);
-        order.push_back(2);
-    });
-    ASSERT_TRUE(Eventually([&] {
-        std::lock_guard<std::mutex> lock(m);
-        return std::find(order.begin(), order.end(), 1) != order.end();
-    }));
+    slow.Start(30.0 * 60.0 * 1000.0, [&] { ++slowCalls; });
+    fast.Start(30.0, [&] { ++fastCalls; });
+    EXPECT_TRUE(Eventually([&] { return fastCalls.load() >= 3; }));
     slow.Stop();
     fast.Stop();
-    std::lock_guard<std::mutex> lock(m);
-    ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.front(), 2);
-    EXPECT_GE(std::count(order.begin(), order.end(), 2), 3);
+    EXPECT_EQ(slowCalls.load(), 0);
 }
 
 TEST(HVTimerTest, CallbackMayStartAnotherTimerAndStopItself)

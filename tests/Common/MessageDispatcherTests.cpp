@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "MessageDispatcher.h"
 
 namespace {
@@ -107,8 +106,7 @@ TEST_F(DispatcherTest, QueuedPathKeepsTheNumberAndFreesNothing)
     d.Post(MSG_IR_STATE, &irOn);
     d.Post(MSG_PARAM_UPDATED, nullptr);
     d.Start();
-    for (int i = 0; i < 1000 && observer.Count() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(Eventually([&] { return observer.Count() >= 2; }));
     d.Stop();
     ASSERT_EQ(observer.messages.size(), 2u);
     EXPECT_EQ(observer.messages[0].first, MSG_IR_STATE);

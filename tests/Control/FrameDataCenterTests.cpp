@@ -155,8 +155,10 @@ TEST(FrameSetTest, ItemsKeepTheirBufferWhileTheSizeStays)
     uint8_t* first = frameSet.PrepareItem(FRAME_KIND_DEPTH, 640, 480, 640 * 480 * 2);
     ASSERT_NE(nullptr, first);
     first[0] = 42;
-    EXPECT_EQ(first, frameSet.PrepareItem(FRAME_KIND_DEPTH, 640, 480, 640 * 480 * 2));
-    EXPECT_EQ(42, first[0]);
+    // Read through the buffer handed out now: a replacement starts zeroed, wherever it lies.
+    uint8_t* same = frameSet.PrepareItem(FRAME_KIND_DEPTH, 640, 480, 640 * 480 * 2);
+    EXPECT_EQ(first, same);
+    EXPECT_EQ(42, same[0]);
 
     // A copy shares the buffers, so it can never outlive them.
     const FrameSet copy = frameSet;
@@ -171,7 +173,10 @@ TEST(FrameSetTest, ItemsKeepTheirBufferWhileTheSizeStays)
 
     // The detection block keeps its buffer whatever its (zero) size.
     uint8_t* block = frameSet.PrepareItem(FRAME_KIND_AI, 0, 0, sizeof(AIDetectionList));
-    EXPECT_EQ(block, frameSet.PrepareItem(FRAME_KIND_AI, 0, 0, sizeof(AIDetectionList)));
+    block[0] = 42;
+    uint8_t* again = frameSet.PrepareItem(FRAME_KIND_AI, 0, 0, sizeof(AIDetectionList));
+    EXPECT_EQ(block, again);
+    EXPECT_EQ(42, again[0]);
     EXPECT_EQ(nullptr, frameSet.Find(FRAME_KIND_RGB));
 }
 

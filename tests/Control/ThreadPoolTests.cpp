@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -195,9 +194,11 @@ TEST(ThreadPoolTest, DestructorFinishesRunningTaskAndReleasesQueuedOnes)
         ASSERT_TRUE(Eventually([&] { return gate.Waiting() == 2; }));
         for (int i = 2; i < 10; ++i)
             pool.Append(new ProbeTask(tally, i));
-        // The destructor waits for the two running tasks; open the gate from elsewhere.
+        // The destructor waits for the two running tasks; the gate opens from elsewhere once it
+        // has told the workers to stop, so that no queued task can start however the threads
+        // are scheduled.
         opener = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(Eventually([&] { return pool.StopRequestedForTests(); }));
             gate.Open();
         });
     }

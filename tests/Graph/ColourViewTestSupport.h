@@ -4,6 +4,7 @@
 
 #include "CGlobalBroadcast.h"
 #include "DeviceControl.h"
+#include "Eventually.h"
 #include "GlobalDefine.h"
 #include "GraphViewCommon.h"
 #include "HalvorenSim.h"
@@ -94,7 +95,7 @@ protected:
         CGlobalBroadcast::InitInstance(m_host.get());
         m_host->resize(1360, 800);
         m_host->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get(), kPatienceMs));
     }
     void TearDown() override
     {

@@ -275,6 +275,7 @@ TEST_F(DepthViewTest, StandardDeviationAppearsAtTheFourthFrameAndHandlesFullRang
 
 TEST_F(DepthViewTest, InfoLineCountsDisplayedFramesAndKeepsItsTextsWhilePaused)
 {
+    auto held = std::make_unique<graph_test::TimerTicksHeld>();  // the test ticks by hand
     QTest::mouseClick(Child<QPushButton>("btn_info"), Qt::LeftButton);
     ASSERT_TRUE(Child("widget_time")->isVisible());
     EXPECT_EQ(Child("widget_time")->y() + Child("widget_time")->height(),
@@ -299,6 +300,7 @@ TEST_F(DepthViewTest, InfoLineCountsDisplayedFramesAndKeepsItsTextsWhilePaused)
     EXPECT_EQ(Text("label_fps_content"), QString("1.00"));
 
     // The real one-second tick arrives too.
+    held.reset();
     Deliver2d(10, 10, Pattern, [](int, int) { return uint16_t(5); });
     Deliver2d(10, 10, Pattern, [](int, int) { return uint16_t(5); });
     ASSERT_TRUE(

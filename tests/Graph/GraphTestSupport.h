@@ -8,17 +8,23 @@
 //   graph_test::ProcessEventsUntil([&] { return ...; });  // the queued slots run
 #pragma once
 
+#include "Eventually.h"
 #include "FrameDataCenter.h"
+#include "HVTimer.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace graph_test {
@@ -66,7 +72,7 @@ inline void DeliverFromWorker(IFrameDataObserver* observer, const FrameSet& set)
 // Processes events on the GUI thread until `done` holds (bounded; only catches a view that never
 // gets there).
 inline bool ProcessEventsUntil(const std::function<bool()>& done,
-                               std::chrono::milliseconds bound = std::chrono::seconds(20))
+                               std::chrono::milliseconds bound = kPatience)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {
@@ -101,6 +107,45 @@ public:
 
 private:
     QPointer<QObject> m_target;
+};
+
+// Holds back every HVTimer tick while it lives. All timers call back on one scheduler thread, and
+// this one's callback waits there until the holder goes. A test that drives a view's info line
+// by hand (OnSlotHVTimer) holds the ticks first, so that the view's own one-second tick cannot
+// land between its frames and its hand-made tick, however slowly the machine runs the test; the
+// ticks that fell due meanwhile come once it is released.
+class TimerTicksHeld {
+public:
+    TimerTicksHeld()
+    {
+        m_timer.Start(HVTimer::kMinimumIntervalMs, [this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_holding = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        EXPECT_TRUE(m_changed.wait_for(lock, kPatience, [this] { return m_holding; }))
+            << "the timer scheduler never called";
+    }
+    ~TimerTicksHeld()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        m_timer.Stop();
+    }
+    TimerTicksHeld(const TimerTicksHeld&) = delete;
+    TimerTicksHeld& operator=(const TimerTicksHeld&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_released = false;
+    HVTimer m_timer;  // last: stopped in the destructor's body, before the members above go
 };
 
 // Runs everything queued so far (posted events and queued slots), a few passes deep.

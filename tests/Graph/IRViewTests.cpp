@@ -3,6 +3,7 @@
 #include "ColourViewTestSupport.h"
 #include "DialogRecorder.h"
 #include "GraphIRWidget.h"
+#include "GraphTestSupport.h"
 #include "MicroIRBrightnessChange.h"
 
 #include <QLabel>
@@ -114,6 +115,7 @@ TEST_F(IRViewTest, ReadoutFollowsTheClickedPixel)
 
 TEST_F(IRViewTest, PauseFreezesPictureAndCountAndInfoLine)
 {
+    graph_test::TimerTicksHeld held;  // the test ticks the info line by hand
     Place(m_view, QSize(640, 475));
     auto* info = Child<QPushButton>("btn_info");
     info->click();

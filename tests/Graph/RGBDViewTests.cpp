@@ -5,6 +5,7 @@
 #include "DialogRecorder.h"
 #include "GraphRGBDWidget.h"
 #include "GraphRGBWidget.h"
+#include "GraphTestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -116,6 +117,7 @@ TEST_F(RGBDViewTest, PointBufferIsReusedWhileTheCountStays)
     EXPECT_EQ(25, m_view->PointCapacity());
 
     // 3D frames count only while the 3D info line shows, also while paused.
+    graph_test::TimerTicksHeld held;  // the test ticks the info line by hand
     Child<QPushButton>("btn_info")->click();
     Child<QPushButton>("btn_start")->click();
     FeedCloud(5, 5);
@@ -155,6 +157,7 @@ TEST_F(RGBDViewTest, CloudsQueuedBehindABusyGuiThreadAreUploadedOnce)
 
 TEST_F(RGBDViewTest, PausedTickResetsTheCount)
 {
+    graph_test::TimerTicksHeld held;  // the test ticks the info line by hand
     Place(m_view, QSize(638, 468));
     Child<QPushButton>("btn_info")->click();
     FrameSet set;

@@ -58,7 +58,7 @@ protected:
 
     void WaitIdle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->IsUploading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_panel->IsUploading(); }, kPatienceMs));
     }
 
     std::unique_ptr<AiParameterSettingWidget> m_panel;
@@ -172,7 +172,8 @@ TEST_F(AiPanelTest, OneUploadAtATimeToTheDeviceOfTheClickEvenWhenThePanelGoes)
          QStringLiteral("2"));
     HVSim_HoldCalls("UpdateAIModelFile", true);
     Replace();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"UpdateAIModelFile"}).empty(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !CallsOf({"UpdateAIModelFile"}).empty(); }, kPatienceMs));
     EXPECT_TRUE(m_panel->IsUploading());
     EXPECT_FALSE(Child<QPushButton>("pBtn_replace_model")->isEnabled());
     Replace();  // disabled: nothing happens
@@ -190,7 +191,8 @@ TEST_F(AiPanelTest, OneUploadAtATimeToTheDeviceOfTheClickEvenWhenThePanelGoes)
     g_nCurrentDeviceId = static_cast<int>(kAiCamera);
     HVSim_HoldCalls("UpdateAIModelFile", true);
     Replace();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"UpdateAIModelFile"}).empty(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !CallsOf({"UpdateAIModelFile"}).empty(); }, kPatienceMs));
     m_panel.reset();
     HVSim_HoldCalls("UpdateAIModelFile", false);
     QThreadPool::globalInstance()->waitForDone();

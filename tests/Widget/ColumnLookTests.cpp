@@ -267,7 +267,7 @@ TEST_P(ColumnLookTest, CaptionsFitAndSwitchesAreReachable)
         tabs->addTab(page, QStringLiteral("ParamSetting"));
         tabs->setCurrentIndex(1);
         bar.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, kPatienceMs));
         Translate();
 
         ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(id));

@@ -30,7 +30,8 @@ TEST_F(MainWindowTest, ListStaysEmptyUntilRefreshIsPressed)
 {
     UseDevices(FourCameras());
     Window();
-    QTest::qWait(600);  // the settings column's timer has run
+    ASSERT_NE(nullptr, Column()) << "the start-up has run to its last step, the column";
+    Settle();
     EXPECT_TRUE(Cards().empty());
     EXPECT_TRUE(CallsOf({"FindDevice", "OpenDevice"}).empty());
     EXPECT_EQ(-1, g_nCurrentDeviceId);
@@ -57,8 +58,8 @@ TEST_F(MainWindowTest, RefreshBuildsOneCardPerCameraInDiscoveryOrder)
         // Discovery is done; the open-all task runs behind the animation.
         EXPECT_TRUE(Find<QLabel>("label_loading")->isVisible());
         EXPECT_FALSE(Find<QComboBox>("comboBox")->isEnabled()) << "language locked meanwhile";
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); },
+                                    kPatienceMs));
         EXPECT_TRUE(Find<QComboBox>("comboBox")->isEnabled());
 
         const auto cards = Cards();
@@ -108,7 +109,8 @@ TEST_F(MainWindowTest, RefreshWithoutCamerasShowsTheAnimationForThreeSeconds)
     EXPECT_EQ(QStringLiteral("Refreshing device list, please wait"), m_dialogs.requests[0].text);
     EXPECT_EQ(1u, CallsOf({"FindDevice"}).size()) << "one discovery only";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, 6000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, kPatienceMs));
     EXPECT_TRUE(Find<QComboBox>("comboBox")->isEnabled());
     EXPECT_TRUE(Cards().empty());
     EXPECT_EQ(1u, m_dialogs.requests.size()) << "no message for an empty discovery";
@@ -299,7 +301,8 @@ TEST_F(MainWindowTest, FirmwareUploadBlocksRefreshAndKeepsItsCardAlive)
         ->setText(
             QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex()));
     QTest::mouseClick(dialog->findChild<QPushButton*>("pBtn_confirm"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, kPatienceMs));
     m_dialogs.requests.clear();
     HVSim_ClearCallLog();
 
@@ -317,7 +320,7 @@ TEST_F(MainWindowTest, FirmwareUploadBlocksRefreshAndKeepsItsCardAlive)
     EXPECT_EQ(3u, Cards().size());
     EXPECT_FALSE(card.isNull());
     HVSim_HoldCalls("UpdateFirmwareFile", false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, kPatienceMs));
 }
 
 TEST_F(MainWindowTest, SecondPressBeforeTheCardsAreBuiltIsRefused)
@@ -325,12 +328,12 @@ TEST_F(MainWindowTest, SecondPressBeforeTheCardsAreBuiltIsRefused)
     UseDevices(FourCameras());
     QTest::mouseClick(Find<QPushButton>("pBtn_refresh_device"), Qt::LeftButton);
     // The open-all task may well have ended already: the cards are built on the GUI thread only.
-    ASSERT_TRUE(QTest::qWaitFor([] { return CallsOf({"OpenDevice"}).size() == 4; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CallsOf({"OpenDevice"}).size() == 4; }, kPatienceMs));
     QTest::mouseClick(Find<QPushButton>("pBtn_refresh_device"), Qt::LeftButton);
     ASSERT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ(QStringLiteral("Refreshing device list, please wait"), m_dialogs.requests[0].text);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, 20000));
+        QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, kPatienceMs));
     Settle();
     EXPECT_EQ(4u, Cards().size());
     EXPECT_EQ(4, Window()->findChildren<MicroDeviceCardWidget*>().size());

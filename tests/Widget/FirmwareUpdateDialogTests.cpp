@@ -86,7 +86,7 @@ protected:
     // Waits until the check and upload have ended (the dialog idle or gone).
     void WaitIdle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog || !m_dialog->IsBusy(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dialog || !m_dialog->IsBusy(); }, kPatienceMs));
         QCoreApplication::sendPostedEvents();
     }
 
@@ -275,7 +275,8 @@ TEST_F(FirmwareDialogTest, BusyDialogLocksItsInputsAndKeepsItsDeviceWhenHidden)
     const QByteArray image = ImageBytes(size);
     HVSim_HoldCalls("UpdateFirmwareFile", true);
     Confirm(WriteFile(QStringLiteral("fw.img"), image), Md5Hex(image));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, kPatienceMs));
     EXPECT_TRUE(m_dialog->IsBusy());
     EXPECT_FALSE(Child<QPushButton>("pBtn_confirm")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>("pBtn_select")->isEnabled());
@@ -289,7 +290,7 @@ TEST_F(FirmwareDialogTest, BusyDialogLocksItsInputsAndKeepsItsDeviceWhenHidden)
     ASSERT_FALSE(m_dialog.isNull());
     g_nFirmwareDeviceId = static_cast<int>(kOther);
     HVSim_HoldCalls("UpdateFirmwareFile", false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog.isNull(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog.isNull(); }, kPatienceMs))
         << "the hidden dialog goes once its upload has ended";
     EXPECT_EQ(FullSequence(kTarget, size), FirmwareCalls()) << "every call to the first device";
 }
@@ -300,7 +301,8 @@ TEST_F(FirmwareDialogTest, CardDestroyedMidUploadLeavesTheWorkerToFinishAlone)
     const QByteArray image = ImageBytes(size);
     HVSim_HoldCalls("UpdateFirmwareFile", true);
     Confirm(WriteFile(QStringLiteral("fw.img"), image), Md5Hex(image));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, kPatienceMs));
     m_card.reset();  // the device list removed the card, and the dialog with it
     EXPECT_TRUE(m_dialog.isNull());
     HVSim_HoldCalls("UpdateFirmwareFile", false);

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "Control/DeviceControlTestSupport.h"
 #include "ControlBar.h"
 #include "DialogRecorder.h"
+#include "Eventually.h"
 #include "GlobalDefine.h"
 #include "MainFrame.h"
 #include "MicroDeviceCardWidget.h"
@@ -85,7 +88,7 @@ protected:
         ModuleParamSettingWidget* column = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return (column = Window()->findChild<ModuleParamSettingWidget*>()) != nullptr; },
-            5000));
+            kPatienceMs));
         return column;
     }
 
@@ -128,8 +131,8 @@ protected:
     void Refresh()
     {
         QTest::mouseClick(Find<QPushButton>("pBtn_refresh_device"), Qt::LeftButton);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Find<QLabel>("label_loading")->isVisible(); },
+                                    kPatienceMs));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -139,6 +142,32 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Waits, events running, until each device has handed `count` more frame sets to its
+    // observers, the open views among them. A counting observer stands beside the views meanwhile
+    // (as a depth image observer, which every caller's streams feed anyway).
+    static bool AwaitFramesToViews(const std::vector<uint32_t>& ids, int count)
+    {
+        struct Counter : IFrameDataObserver {
+            std::atomic<int> sets{0};
+            void OnFrameData(const FrameSet&) override { ++sets; }
+        };
+        DeviceControl* control = DeviceControl::GetInstance();
+        std::vector<std::unique_ptr<Counter>> counters;
+        for (uint32_t id : ids) {
+            counters.push_back(std::make_unique<Counter>());
+            control->RegisterObserver(id, OBSERVER_DEPTH_IMAGE, counters.back().get());
+        }
+        const bool arrived = QTest::qWaitFor(
+            [&] {
+                return std::all_of(counters.begin(), counters.end(),
+                                   [&](const auto& c) { return c->sets.load() >= count; });
+            },
+            kPatienceMs);
+        for (size_t i = 0; i < ids.size(); ++i)
+            control->UnregisterObserver(ids[i], OBSERVER_DEPTH_IMAGE, counters[i].get());
+        return arrived;
     }
 
     std::vector<QString> MessageTexts() const

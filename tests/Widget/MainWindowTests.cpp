@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -122,14 +123,26 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheWindowAndBack)
 TEST_F(MainWindowTest, LanguageIndexOutsideTheTableInstallsAnEmptyTranslator)
 {
     auto* panel = Window()->findChild<ControlBar*>();
+    auto* refresh = Find<QPushButton>("pBtn_refresh_device");
     emit panel->sig_change_language(1);  // the settings column re-sends the index
+    QCoreApplication::processEvents();
     EXPECT_EQ(1, g_languageIndex);
     EXPECT_EQ(QStringLiteral("时间同步"), Find<QLabel>("label_2")->text());
-    QTranslator* first = g_translator;
+    EXPECT_EQ(QStringLiteral("刷新设备列表"), refresh->text());
+    // The Chinese translator goes: the window speaks English again while the index stays.
+    // (Its address tells nothing: the allocator may hand the same block to the new one.)
+    const QPointer<QTranslator> chinese = g_translator;
     emit panel->sig_change_language(7);
-    EXPECT_NE(first, g_translator) << "replaced on every call";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chinese.isNull()) << "the replaced translator is deleted";
+    ASSERT_NE(nullptr, g_translator);
+    EXPECT_TRUE(g_translator->isEmpty());
     EXPECT_EQ(1, g_languageIndex);
     EXPECT_EQ(QStringLiteral("SyncTime"), Find<QLabel>("label_2")->text());
+    EXPECT_EQ(QStringLiteral("RefreshDeviceList"), refresh->text());
+    EXPECT_EQ(QStringLiteral("SyncTime"),
+              QCoreApplication::translate("ViewContainerWidgetClass", "SyncTime"))
+        << "no Chinese translator is left installed";
 }
 
 // ---- Time synchronisation ---------------------------------------------------------------------------

@@ -473,7 +473,8 @@ TEST_F(ColumnTest, RefillDuringASwitchWaitsForItsEnd)
     EXPECT_EQ(static_cast<int>(kType1), g_nCurrentDeviceId) << "not yet switched";
     EXPECT_TRUE(Depth()->isSwitchOn());
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return g_nCurrentDeviceId == static_cast<int>(kType5); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return g_nCurrentDeviceId == static_cast<int>(kType5); },
+                                kPatienceMs));
     EXPECT_FALSE(Depth()->isSwitchOn()) << "the column now shows the idle device";
     EXPECT_EQ(STREAM_DEPTH, m_control->GetCurrentStreamType(kType1));
     m_control->StopStreaming(kType1);

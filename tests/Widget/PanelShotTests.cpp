@@ -33,7 +33,9 @@ TEST_F(PanelShots, DISABLED_SavePictures)
     ApplyStyleSheet(QStringLiteral(":/QSS/QSS/stylesheet.qss"));
     auto save = [&](QWidget* w, const char* name) {
         w->show();
-        QTest::qWait(50);  // let the layouts settle as they would on screen
+        // Laid out as on screen: exposed, and the posted layout requests run before the grab.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kPatienceMs)) << name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_TRUE(w->grab().save(dir + "/" + name + ".png")) << name;
     };
 

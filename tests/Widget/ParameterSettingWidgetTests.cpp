@@ -428,7 +428,7 @@ TEST_F(ParameterPanelTest, IntegrationTimeDragWritesOnceWithTheLastValue)
     std::unique_ptr<ParameterSettingWidget> panel(MakePanel("DepthParameter"));
     panel->setIntegralTimeRange(0, 1000, 100);
     QTest::qWait(0);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetIntegralTime"}).empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetIntegralTime"}).empty(); }, kPatienceMs));
     HVSim_ClearCallLog();
 
     QSlider* slider = Slider(panel.get(), "slider_integral_time");
@@ -436,7 +436,7 @@ TEST_F(ParameterPanelTest, IntegrationTimeDragWritesOnceWithTheLastValue)
         slider->setValue(v);
     EXPECT_EQ("300us", Text(panel.get(), "edit_integral_time"));
     EXPECT_TRUE(CallsOf({"SetIntegralTime"}).empty());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetIntegralTime"}).empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetIntegralTime"}).empty(); }, kPatienceMs));
     QTest::qWait(0);
     EXPECT_EQ(Lines({"SetIntegralTime 257 300"}), CallsOf({"SetIntegralTime"}));
 }
@@ -451,7 +451,7 @@ TEST_F(ParameterPanelTest, DeferredWriteGoesToTheDeviceOfItsDeferral)
     slider->setRange(0, 1000);
     slider->setValue(200);                          // deferred for 257
     g_nCurrentDeviceId = static_cast<int>(kType5);  // another device becomes current
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetIntegralTime"}).empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetIntegralTime"}).empty(); }, kPatienceMs));
     EXPECT_EQ(Lines({"SetIntegralTime 257 200"}), CallsOf({"SetIntegralTime"}));
 
     // A change for another device while one waits: the waiting value goes out first.
@@ -461,7 +461,8 @@ TEST_F(ParameterPanelTest, DeferredWriteGoesToTheDeviceOfItsDeferral)
     g_nCurrentDeviceId = static_cast<int>(kType5);
     slider->setValue(400);
     EXPECT_EQ(Lines({"SetIntegralTime 257 300"}), CallsOf({"SetIntegralTime"}));
-    ASSERT_TRUE(QTest::qWaitFor([] { return CallsOf({"SetIntegralTime"}).size() == 2; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return CallsOf({"SetIntegralTime"}).size() == 2; }, kPatienceMs));
     EXPECT_EQ(Lines({"SetIntegralTime 257 300", "SetIntegralTime 261 400"}),
               CallsOf({"SetIntegralTime"}));
 }
@@ -572,7 +573,7 @@ TEST_F(ParameterPanelTest, FrameRateIsWrittenAtOnceOrDeferredByDeviceType)
     for (int v = 10; v <= 15; ++v)
         slider->setValue(v);
     EXPECT_TRUE(CallsOf({"SetFrameRate"}).empty());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetFrameRate"}).empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetFrameRate"}).empty(); }, kPatienceMs));
     EXPECT_EQ(Lines({"SetFrameRate 261 15"}), CallsOf({"SetFrameRate"}));
     ASSERT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ("Set frame rate failed", m_dialogs.requests[0].text);

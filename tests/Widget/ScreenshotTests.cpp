@@ -18,12 +18,14 @@ TEST_F(MainWindowTest, ShotsOfTheWindowWithFourCameras)
     UseDevices(FourCameras());
     Window()->resize(1600, 900);
     Window()->show();
-    QTest::qWait(700);
+    ASSERT_NE(nullptr, Column());  // the window has built its settings column
     Refresh();
-    QTest::qWait(200);
+    Settle();
+    ASSERT_EQ(4u, Cards().size());
     EXPECT_TRUE(Window()->grab().save(dir + "/window_four_cards.png"));
     Find<QComboBox>("comboBox")->setCurrentIndex(1);
-    QTest::qWait(100);
+    Settle();
+    ASSERT_EQ(1, g_languageIndex);
     EXPECT_TRUE(Window()->grab().save(dir + "/window_chinese.png"));
     Find<QComboBox>("comboBox")->setCurrentIndex(0);
 
@@ -35,13 +37,16 @@ TEST_F(MainWindowTest, ShotsOfTheWindowWithFourCameras)
             BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST,
             QVariantList{id, QStringLiteral("SN%1").arg(id), 2ull, 1, 3});
     }
-    QTest::qWait(1500);
+    ASSERT_TRUE(AwaitFramesToViews({101u, 102u}, 3));
+    Settle();  // the views draw what reached them
     EXPECT_TRUE(Window()->grab().save(dir + "/window_four_views.png"));
     Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
-    QTest::qWait(300);
+    Settle();
+    ASSERT_TRUE(Column()->isVisible());
     EXPECT_TRUE(Window()->grab().save(dir + "/window_parameter_tab.png"));
     QTest::mouseClick(Find<QPushButton>("pBtn_collapse"), Qt::LeftButton);
-    QTest::qWait(300);
+    Settle();
+    ASSERT_FALSE(Window()->findChild<ControlBar*>()->isVisible());
     EXPECT_TRUE(Window()->grab().save(dir + "/window_collapsed.png"));
     qApp->setStyleSheet(QString());
 }

@@ -268,7 +268,8 @@ TEST_F(ViewContainerTest, DraggedViewLeavesTheGridUntilTheGridButton)
     Show(101, {3});
     Show(102, {3});
     auto views = Views();
-    QTest::qWait(50);
+    Settle();  // the grid lays the views out
+    ASSERT_EQ(std::make_pair(0, 1), Cell(views[1]));
     auto* grid = Find<QPushButton>("pBtn_grid");
     QTest::mouseClick(grid, Qt::LeftButton);
     EXPECT_NE(nullptr, Grid()) << "does nothing while a grid is installed";
@@ -309,7 +310,8 @@ TEST_F(ViewContainerTest, LostCameraClosesItsViewsWhileTheOthersStreamOn)
     EXPECT_TRUE(Observed(102));
     EXPECT_EQ(3u, Cards().size());
     const uint64_t before = HVSim_FramesProduced(102);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return HVSim_FramesProduced(102) > before + 2; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return HVSim_FramesProduced(102) > before + 2; }, kPatienceMs));
     EXPECT_EQ(STREAM_DEPTHIR, control->GetCurrentStreamType(102));
 }
 
@@ -326,7 +328,7 @@ TEST_F(ViewContainerTest, SaveAllStartsASaveForTheCurrentDevicesStream)
     Show(101, {1});
     CGlobalBroadcast::PostVoidEvent(BroadcastEvent::CUSTOM_EVENT_SAVE_DEVICE_ALL_PHOTO);
     EXPECT_TRUE(m_dialogs.requests.empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !control->IsSaving(0); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !control->IsSaving(0); }, kPatienceMs));
     EXPECT_FALSE(QDir(out.path()).entryList(QDir::AllDirs | QDir::NoDotAndDotDot).isEmpty());
 
     // A refused request (one still pending) shows the error.
@@ -346,7 +348,7 @@ TEST_F(ViewContainerTest, ClosingWhileFourCamerasStreamIntoOpenViews)
         Show(static_cast<int>(id), {1, 3});
     }
     ASSERT_EQ(8u, Views().size());
-    QTest::qWait(300);  // frames flow into the views
+    ASSERT_TRUE(AwaitFramesToViews({101u, 102u, 103u, 104u}, 3)) << "frames flow into the views";
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (uint32_t id : {101u, 102u, 103u, 104u}) {

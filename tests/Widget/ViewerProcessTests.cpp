@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "CrashHandler.h"
+#include "Eventually.h"
 
 #ifndef TAVIROLUMENA_VIEWER_PATH
 #error "tests/CMakeLists.txt passes the viewer's path as TAVIROLUMENA_VIEWER_PATH"
@@ -68,10 +69,10 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(exe, QStringList());
-        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(process.waitForStarted(kPatienceMs));
         // Step 11 (file logging) comes after step 9 (crash handler): once the log file exists
         // the handler is installed.
-        ASSERT_TRUE(WaitUntil([this] { return QFileInfo::exists(LogFile()); }, 30000))
+        ASSERT_TRUE(WaitUntil([this] { return QFileInfo::exists(LogFile()); }, kPatienceMs))
             << "no log file under the working directory";
     }
 
@@ -79,7 +80,7 @@ protected:
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished(10000);
+            process.waitForFinished(kPatienceMs);
         }
     }
 
@@ -128,19 +129,26 @@ TEST_F(ViewerProcess, LogUnderWorkingDirConfigBesideExecutableAndCrashDump)
 
     const QDateTime before = QDateTime::currentDateTime();
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGSEGV), 0);
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(kPatienceMs));
     const QDateTime after = QDateTime::currentDateTime();
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "ended by the re-raised signal";
     EXPECT_NE(process.exitCode(), 0);
 
     const QString appDir = QFileInfo(exe).canonicalPath();
-    QString dump;
-    for (const QDateTime& t : {before, after}) {
-        const QString candidate = CrashDumpFilePath(appDir, t);
-        if (QFileInfo::exists(candidate))
-            dump = candidate;
+    QStringList dumps;
+    for (const QFileInfo& day :
+         QDir(appDir + "/crash").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& file :
+             QDir(day.filePath()).entryInfoList({"Tavirolumena-*.dmp"}, QDir::Files))
+            dumps << file.filePath();
     }
-    ASSERT_FALSE(dump.isEmpty()) << "expected " << CrashDumpFilePath(appDir, before).toStdString();
+    ASSERT_EQ(1, dumps.size()) << "expected " << CrashDumpFilePath(appDir, before).toStdString();
+    const QString dump = dumps.first();
+    // Named after the second of the crash, which a loaded machine may take a few seconds to reach.
+    bool named = false;
+    for (QDateTime t = before; t <= after && !named; t = t.addSecs(1))
+        named = dump == CrashDumpFilePath(appDir, t);
+    EXPECT_TRUE(named || dump == CrashDumpFilePath(appDir, after)) << dump.toStdString();
     QFile f(dump);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
@@ -158,7 +166,7 @@ TEST_F(ViewerProcess, ExistingEmptyConfigurationIsLeftAsItIs)
     }
     ASSERT_NO_FATAL_FAILURE(Start());
     process.terminate();
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(kPatienceMs));
     EXPECT_EQ(QFileInfo(Ini()).size(), 0);
     EXPECT_FALSE(QFileInfo::exists(binDir + "/crash")) << "SIGTERM is not a crash";
 }

@@ -44,7 +44,7 @@ TEST_F(DeviceLossScenario, LostCameraLeavesWithItsViewsWhileTheOtherStreamsOnAnd
     m_dialogs.requests.clear();
     ASSERT_EQ(0, HVSim_LoseDevice(kTr7Dual));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !m_dialogs.requests.empty() && Views(kTr7Dual).empty(); }, 10000));
+        [&] { return !m_dialogs.requests.empty() && Views(kTr7Dual).empty(); }, kPatienceMs));
     Settle();
     ASSERT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ(QMessageBox::Warning, m_dialogs.requests[0].icon);

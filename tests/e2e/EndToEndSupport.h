@@ -49,7 +49,7 @@ protected:
     {
         Window()->resize(1600, 900);
         Window()->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window(), kPatienceMs));
         return Window();
     }
 
@@ -134,7 +134,7 @@ protected:
                 }
                 return true;
             },
-            5000);
+            kPatienceMs);
     }
 
     // Opens a folded section with the fold button of its title bar, as a user reaches a panel
@@ -197,7 +197,7 @@ protected:
     }
 
     // Waits until what `widget` shows differs from `before`: a new frame reached the screen.
-    static bool ChangesFrom(QWidget* widget, const QImage& before, int timeoutMs = 10000)
+    static bool ChangesFrom(QWidget* widget, const QImage& before, int timeoutMs = kPatienceMs)
     {
         return QTest::qWaitFor([&] { return Grab(widget) != before; }, timeoutMs);
     }

@@ -111,12 +111,12 @@ protected:
         ASSERT_TRUE(combo->isVisible() && combo->isEnabled());
         QTest::mouseClick(combo, Qt::LeftButton, {}, combo->rect().center());
         QAbstractItemView* list = combo->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, kPatienceMs));
         QTest::keyClick(list, Qt::Key_Home);
         for (int i = 0; i < index; ++i)
             QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, kPatienceMs));
         Settle();
         ASSERT_EQ(index, combo->currentIndex());
     }
@@ -175,7 +175,7 @@ protected:
     }
 
     // The view paints a new, non-uniform picture within the bound: frames still arrive.
-    static bool ShowsNewFrames(GraphWidgetBase* view, int timeoutMs = 10000)
+    static bool ShowsNewFrames(GraphWidgetBase* view, int timeoutMs = kPatienceMs)
     {
         const QImage before = Picture(view);
         return QTest::qWaitFor(
@@ -211,8 +211,8 @@ inline QString SaveFolder(const QString& parent, const QString& suffix)
 inline QString AwaitSaveFolder(const QString& parent, const QString& suffix)
 {
     QString folder;
-    const bool made =
-        QTest::qWaitFor([&] { return !(folder = SaveFolder(parent, suffix)).isEmpty(); }, 60000);
+    const bool made = QTest::qWaitFor(
+        [&] { return !(folder = SaveFolder(parent, suffix)).isEmpty(); }, kPatienceMs);
     return made ? folder : QString();
 }
 

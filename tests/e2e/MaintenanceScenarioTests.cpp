@@ -64,7 +64,7 @@ protected:
                 dialog = card->findChild<FirmwareUpdateDialog*>();
                 return dialog && dialog->isVisible();
             },
-            5000));
+            kPatienceMs));
         return dialog;
     }
 
@@ -119,7 +119,7 @@ TEST_F(MaintenanceScenario, FirmwareUploadRunsToTheEndAndTheCameraComesBackWithI
             return !m_dialogs.requests.empty() &&
                    m_dialogs.requests.back().text == QStringLiteral("MD5 verification failed!");
         },
-        20000));
+        kPatienceMs));
     EXPECT_EQ(QMessageBox::Critical, m_dialogs.requests.back().icon);
     EXPECT_TRUE(CallsOf({"UpdateFirmwareFileCount", "UpdateFirmwareFileInfo", "UpdateFirmwareFile"})
                     .empty());
@@ -136,7 +136,8 @@ TEST_F(MaintenanceScenario, FirmwareUploadRunsToTheEndAndTheCameraComesBackWithI
     md5->selectAll();
     QTest::keyClicks(md5, typed);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !CallsOf({"UpdateFirmwareFile"}).empty(); }, kPatienceMs));
     EXPECT_TRUE(progress->isVisible());
     EXPECT_EQ(0, progress->value());
     EXPECT_EQ(2500000, progress->maximum());
@@ -145,7 +146,7 @@ TEST_F(MaintenanceScenario, FirmwareUploadRunsToTheEndAndTheCameraComesBackWithI
 
     // The bar runs to the end, then the camera restarts: it leaves the list. (Deleted objects
     // are left alone until then, so that the bar's last value can be seen.)
-    ASSERT_TRUE(AwaitWithoutDeletes([&] { return Cards().size() == 3u; }, 60000))
+    ASSERT_TRUE(AwaitWithoutDeletes([&] { return Cards().size() == 3u; }, kPatienceMs))
         << "the camera leaves the list";
     EXPECT_EQ((std::vector<int>{1000000, 2000000, 2500000}), values);
     Settle();

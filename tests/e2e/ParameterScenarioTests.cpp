@@ -121,11 +121,11 @@ TEST_P(ResolutionScenario, AnotherResolutionChangesTheDeliveredFramesAndTheInfoL
             after = SizeText(frames[c.frameKind].width, frames[c.frameKind].height);
             return after != before;
         },
-        15000))
+        kPatienceMs))
         << "the frames keep the size " << before.toStdString();
     EXPECT_TRUE(combo->currentText().contains(after))
         << combo->currentText().toStdString() << " delivers " << after.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ResolutionShown(view, 2000) == after; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ResolutionShown(view, 2000) == after; }, kPatienceMs))
         << "the info line shows " << ResolutionShown(view).toStdString();
     ExpectLivePicture(view);
     EXPECT_TRUE(m_dialogs.requests.empty());
@@ -159,7 +159,7 @@ TEST_F(StreamScenarioTest, FrameRateSliderChangesTheRateTheViewCounts)
     QTest::keyClick(slider, Qt::Key_Home);  // the slowest rate
     EXPECT_EQ(10, slider->value());
     EXPECT_TRUE(label->text().startsWith(QStringLiteral("10"))) << label->text().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetFrameRate"}).empty(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetFrameRate"}).empty(); }, kPatienceMs))
         << "written after the slider rests";
     EXPECT_EQ(std::vector<std::string>{"SetFrameRate 261 10"}, CallsOf({"SetFrameRate"}));
     // The count of a whole second at the new rate; the tick that spans the change reads between.
@@ -169,19 +169,20 @@ TEST_F(StreamScenarioTest, FrameRateSliderChangesTheRateTheViewCounts)
             shown = FpsShown(view);
             return shown >= 8 && shown <= 12;
         },
-        10000))
+        kPatienceMs))
         << "about 10 frames a second, shown " << shown;
 
     QTest::keyClick(slider, Qt::Key_End);  // the fastest rate
     EXPECT_EQ(30, slider->value());
-    ASSERT_TRUE(QTest::qWaitFor([] { return CallsOf({"SetFrameRate"}).size() == 2u; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return CallsOf({"SetFrameRate"}).size() == 2u; }, kPatienceMs));
     EXPECT_EQ("SetFrameRate 261 30", CallsOf({"SetFrameRate"}).back());
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             shown = FpsShown(view);
             return shown >= 15;
         },
-        10000))
+        kPatienceMs))
         << "faster than before, shown " << shown;
     EXPECT_TRUE(m_dialogs.requests.empty());
 }
@@ -241,14 +242,14 @@ TEST_F(StreamScenarioTest, MirrorTurnsTheDeliveredPictureAndTheView)
             e = ends();
             return e.frameLeft < 60 && e.frameRight > 200;
         },
-        10000))
+        kPatienceMs))
         << "delivered frames mirrored";
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             e = ends();
             return e.viewLeft < 60 && e.viewRight > 200;
         },
-        10000))
+        kPatienceMs))
         << "the view shows the mirrored picture: " << e.viewLeft << " " << e.viewRight;
 }
 
@@ -292,6 +293,6 @@ TEST_F(StreamScenarioTest, AmplitudeThresholdDropsWeakSamples)
             after = share();
             return after > before + 0.03;
         },
-        10000))
+        kPatienceMs))
         << "samples without depth: " << before << " before, " << after << " after";
 }

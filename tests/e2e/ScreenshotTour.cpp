@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -74,8 +75,10 @@ protected:
         if (m_dir.isEmpty())
             GTEST_SKIP() << "TAVIROLUMENA_SHOTS_DIR is not set";
         ASSERT_TRUE(QDir().mkpath(m_dir));
-        // As the viewer starts: its version for the information panel, its font.
+        // As the viewer starts: its version for the information panel, the first-run save
+        // settings beside it (what the save panels show), its font.
         SetApplicationVersion();
+        ASSERT_TRUE(InitConfigurationIfMissing(m_config.path()));
         m_oldFont = QApplication::font();
         QApplication::setFont(ApplicationFont());
     }
@@ -94,7 +97,7 @@ protected:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         Window()->setGeometry(screen);
         Window()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window(), kPatienceMs));
         // The device list builds its settings column a moment after it starts; a user takes
         // longer than that to reach the parameter tab.
         ASSERT_NE(nullptr, Column());
@@ -105,8 +108,9 @@ protected:
     void Shot(QWidget* widget, const QString& name)
     {
         ASSERT_NE(nullptr, widget) << name.toStdString();
+        // The posted layout requests have run; grab() paints the widget itself, OpenGL content
+        // included, so no repaint has to land first.
         Settle();
-        QTest::qWait(50);  // lets the last repaints of the layouts land
         const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
         EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
     }
@@ -152,6 +156,29 @@ protected:
         ASSERT_NE(nullptr, picture) << pictureName;
         const QPoint at = picture->mapTo(view, picture->rect().center() + QPoint(30, 20));
         QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        Settle();
+    }
+
+    // Waits until the readout popup that a click opened shows figures: it opens at "0 mm" and
+    // takes them from the frames that follow (the IR view shows a raw value in LSB and no
+    // deviation).
+    static void AwaitReadout(QWidget* view)
+    {
+        auto* popup = view->findChild<QWidget*>(QStringLiteral("widget_location"));
+        auto* value = view->findChild<QLabel*>(QStringLiteral("label_distance_content"));
+        auto* deviation = view->findChild<QLabel*>(QStringLiteral("label_stddev_content"));
+        ASSERT_TRUE(popup && value);
+        ASSERT_TRUE(popup->isVisible()) << "no readout popup";
+        const QRegularExpression figure(QStringLiteral("^[1-9]\\d* (mm|LSB)$"));
+        const QRegularExpression spread(QStringLiteral("^\\d+\\.\\d{3} mm$"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return figure.match(value->text()).hasMatch() &&
+                       (!deviation || (spread.match(deviation->text()).hasMatch() &&
+                                       deviation->text() != QStringLiteral("0.000 mm")));
+            },
+            kPatienceMs))
+            << "the readout shows " << value->text().toStdString();
         Settle();
     }
 
@@ -234,7 +261,7 @@ protected:
     T* AwaitView(uint32_t id)
     {
         T* view = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (view = ViewOf<T>(id)) != nullptr; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (view = ViewOf<T>(id)) != nullptr; }, kPatienceMs))
             << "no " << T::staticMetaObject.className() << " of " << id;
         return view;
     }
@@ -281,6 +308,7 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     GraphWidgetBase* depth = AwaitView<GraphCloudWidget>(kTr9Max);
     WaitForPictures(depth);
     ClickPicture(depth, "page_2d");
+    AwaitReadout(depth);
     Shot(depth, "04_view_depth_2d");
     Click(depth, "btn_3d");
     WaitForPictures(depth);
@@ -292,6 +320,7 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     GraphWidgetBase* ir = AwaitView<GraphIRWidget>(kTr9Max);
     WaitForPictures(ir);
     ClickPicture(ir, "view_widget");
+    AwaitReadout(ir);
     Shot(ir, "06_view_ir");
 
     ClickSwitch("RGB Camera");
@@ -306,12 +335,12 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     Click(depth, "btn_info");
     auto* fps = depth->findChild<QLabel*>(QStringLiteral("label_fps_content"));
     ASSERT_NE(nullptr, fps);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fps->text().isEmpty(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fps->text().isEmpty(); }, kPatienceMs))
         << "the information line shows its first figures after a second";
     for (int language : {1, 2, 0}) {
         ChooseLanguage(language);
         // The new language empties the figures until the line's next tick.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !fps->text().isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fps->text().isEmpty(); }, kPatienceMs));
         const QString suffix = QString::fromLatin1(kLanguageSuffix[language]);
         ShotWindow(QStringLiteral("15_window_") + suffix);
         ShotColumn(QStringLiteral("16_column_type7_") + suffix);
@@ -328,10 +357,13 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     ASSERT_NE(nullptr, rgbd);
     WaitForPictures(rgbd);
     ClickPicture(rgbd, "page_2d");
+    AwaitReadout(rgbd);
     Shot(rgbd, "09_view_rgbd_2d");
     GraphRGBWidget* companion = AwaitView<GraphRGBWidget>(kTr9Max);
     ASSERT_NE(nullptr, companion);
     WaitForPictures(companion);
+    ClickPicture(companion, "view_widget");  // the depth under the clicked colour pixel
+    AwaitReadout(companion);
     Shot(companion, "10_view_rgb_depth_readout");
     Click(rgbd, "btn_3d");
     WaitForPictures(rgbd);
@@ -411,8 +443,8 @@ TEST_F(ScreenshotTour, ColumnOfEveryDeviceType)
         if (hasRgb)
             ClickSwitch("RGB Camera");
         ClickSwitch("Depth Camera");
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return Views(static_cast<int>(device.id)).empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Views(static_cast<int>(device.id)).empty(); },
+                                    kPatienceMs));
     }
 }
 
@@ -450,7 +482,7 @@ TEST_F(ScreenshotTour, FirmwareDialogAndFailureBox)
         Click(card, "pBtn_update_firmware");
         auto* dialog = card->findChild<FirmwareUpdateDialog*>();
         ASSERT_NE(nullptr, dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, kPatienceMs));
         m_dialogs.answers.push_back({true, image});
         Click(dialog, "pBtn_select");
         auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit_md5"));
@@ -468,20 +500,20 @@ TEST_F(ScreenshotTour, FirmwareDialogAndFailureBox)
             const auto chunksSent = [] { return CallsOf({"UpdateFirmwareFile"}).size(); };
             HVSim_HoldCalls("UpdateFirmwareFile", true);
             Click(dialog, "pBtn_confirm");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return chunksSent() == 1; }, 20000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chunksSent() == 1; }, kPatienceMs));
             HVSim_HoldCalls("UpdateFirmwareFile", false);
-            QDeadlineTimer deadline(5000);
+            QDeadlineTimer deadline(kPatienceMs);
             while (chunksSent() < 2 && !deadline.hasExpired())
                 std::this_thread::yield();
             HVSim_HoldCalls("UpdateFirmwareFile", true);
             auto* progress = dialog->findChild<QProgressBar*>(QStringLiteral("progressBar_total"));
             ASSERT_NE(nullptr, progress);
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return progress->isVisible() && progress->value() > 0; }, 20000));
+                [&] { return progress->isVisible() && progress->value() > 0; }, kPatienceMs));
             Shot(dialog, QStringLiteral("31_firmware_uploading"));
             HVSim_HoldCalls("UpdateFirmwareFile", false);
             // The camera restarts: its card goes; a refresh finds it again.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return Cards().size() == 3u; }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Cards().size() == 3u; }, kPatienceMs));
             ShotWindow("32_after_firmware_update");
             RefreshAndWait();
             ASSERT_EQ(4u, Cards().size());

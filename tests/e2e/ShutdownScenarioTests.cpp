@@ -161,7 +161,7 @@ TEST_F(ShutdownScenario, ClosingWhileSavingAnsweredYesDropsTheQueuedFilesAndTrun
             return !folder.isEmpty() &&
                    FileIsWhole(QDir(folder).filePath(QStringLiteral("Depth[1].raw")), kDepthBytes);
         },
-        60000));
+        kPatienceMs));
     ASSERT_TRUE(DeviceControl::GetInstance()->IsSaving(0));
 
     m_dialogs.answers.push_back({true, {}});

@@ -8,7 +8,8 @@ TEST_F(EndToEndTest, RefreshShowsTheLoadingAnimationThenFourCardsAndTheFirstDevi
 {
     UseDevices(FourCameras());
     ShowWindow();
-    QTest::qWait(300);
+    ASSERT_NE(nullptr, Column()) << "the start-up has run to its last step, the column";
+    Settle();
     EXPECT_TRUE(Cards().empty()) << "no refresh before the user asks";
     EXPECT_TRUE(CallsOf({"FindDevice"}).empty());
 
@@ -20,7 +21,7 @@ TEST_F(EndToEndTest, RefreshShowsTheLoadingAnimationThenFourCardsAndTheFirstDevi
             loadingSeen = loadingSeen || loading->isVisible();
             return loadingSeen && !loading->isVisible();
         },
-        20000));
+        kPatienceMs));
     Settle();
     const auto cards = Cards();
     ASSERT_EQ(4u, cards.size());
@@ -29,7 +30,7 @@ TEST_F(EndToEndTest, RefreshShowsTheLoadingAnimationThenFourCardsAndTheFirstDevi
     // The column is filled when the parameter tab is opened.
     OpenParameterTab();
     ASSERT_NE(nullptr, Column());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Column()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Column()->isVisible(); }, kPatienceMs));
     EXPECT_EQ(QStringLiteral("SN101"), g_strCurrentDeviceSN);
     EXPECT_NE(nullptr, SectionSwitch(QStringLiteral("Depth Camera")));
 }

@@ -116,7 +116,7 @@ public:
     FrameProbe& operator=(const FrameProbe&) = delete;
 
     // Waits (events running) for `count` more such frame sets; the last one's items, or none.
-    Items Next(int count = 1, int timeoutMs = 15000)
+    Items Next(int count = 1, int timeoutMs = kPatienceMs)
     {
         uint64_t target = 0;
         {
@@ -216,7 +216,7 @@ protected:
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return KindsOf(deviceId) == expected;
             },
-            10000);
+            kPatienceMs);
     }
 
     GraphWidgetBase* ViewOf(int deviceId, ViewKind kind)
@@ -246,7 +246,7 @@ protected:
     }
 
     // Waits until the device has produced `count` more frames (events keep running meanwhile).
-    static bool AwaitFrames(uint32_t deviceId, uint64_t count, int timeoutMs = 15000)
+    static bool AwaitFrames(uint32_t deviceId, uint64_t count, int timeoutMs = kPatienceMs)
     {
         const uint64_t start = HVSim_FramesProduced(deviceId);
         return QTest::qWaitFor([&] { return HVSim_FramesProduced(deviceId) >= start + count; },
@@ -281,7 +281,7 @@ protected:
     {
         QWidget* area = PictureArea(view);
         ASSERT_NE(nullptr, area);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !OneColour(Grab(area)); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !OneColour(Grab(area)); }, kPatienceMs))
             << "a picture is shown";
         const QImage first = Grab(area);
         EXPECT_TRUE(ChangesFrom(area, first)) << "the picture follows the frames";
@@ -300,10 +300,10 @@ protected:
             const QImage shot = gl->grabFramebuffer();
             return CountNotColour(shot, qRgb(0, 0, 0)) > shot.width() * shot.height() / 100;
         };
-        EXPECT_TRUE(QTest::qWaitFor(drawn, 15000)) << "points drawn, not the background only";
+        EXPECT_TRUE(QTest::qWaitFor(drawn, kPatienceMs)) << "points drawn, not the background only";
         const QImage first = gl->grabFramebuffer();
         EXPECT_FALSE(OneColour(first));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return gl->grabFramebuffer() != first; }, 15000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gl->grabFramebuffer() != first; }, kPatienceMs))
             << "the points follow the frames";
         QTest::mouseClick(ChildOf<QPushButton>(view, "btn_2d"), Qt::LeftButton);
         EXPECT_TRUE(PictureArea(view)->isVisible());
@@ -333,7 +333,7 @@ protected:
         const QRegularExpression value(kind == ViewKind::IR ? QStringLiteral("^\\d+ LSB$")
                                                             : QStringLiteral("^[1-9]\\d* mm$"));
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return value.match(distance->text()).hasMatch(); }, 10000))
+            QTest::qWaitFor([&] { return value.match(distance->text()).hasMatch(); }, kPatienceMs))
             << KindName(kind) << " reads " << distance->text().toStdString();
         EXPECT_TRUE(ChildOf(view, "widget_location")->isVisible());
         EXPECT_FALSE(location->text().isEmpty());
@@ -347,7 +347,7 @@ protected:
                 return deviation.match(stddev->text()).hasMatch() &&
                        stddev->text() != QStringLiteral("0.000 mm");
             },
-            15000))
+            kPatienceMs))
             << KindName(kind) << " deviation " << stddev->text().toStdString();
     }
 
@@ -385,10 +385,10 @@ protected:
                 return std::all_of(wanted.begin(), wanted.end(),
                                    [&](const QString& name) { return found.contains(name); });
             },
-            20000);
+            kPatienceMs);
         EXPECT_TRUE(written) << KindName(kind) << " wrote " << found.join(' ').toStdString();
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !DeviceControl::GetInstance()->IsSaving(deviceId); }, 20000))
+            [&] { return !DeviceControl::GetInstance()->IsSaving(deviceId); }, kPatienceMs))
             << "the request ends";
     }
 
@@ -415,7 +415,7 @@ protected:
     }
 
     // Opens the view's info line and waits for a tick that shows a resolution text.
-    static QString ResolutionShown(QWidget* view, int timeoutMs = 10000)
+    static QString ResolutionShown(QWidget* view, int timeoutMs = kPatienceMs)
     {
         auto* label = view->findChild<QLabel*>(QStringLiteral("label_frame_content"));
         if (!label)

@@ -144,7 +144,7 @@ protected:
             return CountColour(shot, qRgb(0, 0, 255)) > 20 &&
                    CountColour(shot, qRgb(0, 255, 0)) > 20;
         };
-        EXPECT_TRUE(QTest::qWaitFor(overlaid, 15000)) << "box outlines and texts drawn";
+        EXPECT_TRUE(QTest::qWaitFor(overlaid, kPatienceMs)) << "box outlines and texts drawn";
 
         FrameProbe probe(id, OBSERVER_RGB_AI,
                          {FRAME_KIND_RGBD_RGB, FRAME_KIND_AI, FRAME_KIND_RGBD_DEPTH});

@@ -43,8 +43,7 @@ protected:
 
     // Polls for the next frame the producer makes; null after `timeout` (nothing is timed, this
     // only bounds a broken producer).
-    static SdkFrameData* WaitFrame(
-        uint32_t id, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
+    static SdkFrameData* WaitFrame(uint32_t id, std::chrono::milliseconds timeout = kPatience)
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         SdkFrameData* frame = nullptr;
@@ -58,7 +57,7 @@ protected:
 
     // Waits until the producer has made `count` frames in total.
     static bool WaitProduced(uint32_t id, uint64_t count,
-                             std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
+                             std::chrono::milliseconds timeout = kPatience)
     {
         return Eventually([&] { return HVSim_FramesProduced(id) >= count; }, timeout);
     }

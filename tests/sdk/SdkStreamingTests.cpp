@@ -99,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 using SdkStreaming = SdkTest;
 
-// The count of frames is bounded from above by the rate; the lower bound is loose enough for a
-// loaded machine under sanitizers.
+// The count of frames is bounded from above by the rate: the producer keeps a grid of one period
+// and drops the frames whose time has passed, so however late it runs no two frames come closer
+// than a period. Only "at least so many frames, eventually" is asked from below.
 TEST_F(SdkStreaming, ContinuousFramesArePacedAndEachDeliveredOnce)
 {
     Open(kTr5X);
@@ -109,13 +110,14 @@ TEST_F(SdkStreaming, ContinuousFramesArePacedAndEachDeliveredOnce)
     ASSERT_EQ(StartStreaming(kTr5X, 2), 0);
     ASSERT_NE(WaitFrame(kTr5X), nullptr);
 
-    const uint64_t produced0 = HVSim_FramesProduced(kTr5X);
+    // The clock readings enclose the two counter readings, so every frame counted was made
+    // between them.
     const auto start = std::chrono::steady_clock::now();
+    const uint64_t produced0 = HVSim_FramesProduced(kTr5X);
     int delivered = 0;
     uint64_t lastStamp = 0;
     std::set<const uint8_t*> buffers;
-    std::chrono::duration<double> elapsed{};
-    do {
+    const auto poll = [&] {
         SdkFrameData* frame = nullptr;
         if (GetLastFrameData(kTr5X, &frame) == 0) {
             ++delivered;
@@ -125,15 +127,18 @@ TEST_F(SdkStreaming, ContinuousFramesArePacedAndEachDeliveredOnce)
             lastStamp = stamp;
             buffers.insert(frame->payload);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        elapsed = std::chrono::steady_clock::now() - start;
-    } while (elapsed.count() < 1.0);
+        return HVSim_FramesProduced(kTr5X) - produced0 >= 5 && delivered >= 2;
+    };
+    EXPECT_TRUE(Eventually(poll)) << "frames keep coming";
     const uint64_t produced = HVSim_FramesProduced(kTr5X) - produced0;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
+    // One frame may have been under way at the first reading, one more starts a period later.
     EXPECT_LE(produced, uint64_t(10 * elapsed.count() + 2));
-    EXPECT_GE(produced, 3u);
-    EXPECT_GE(delivered, 1);
     EXPECT_LE(uint64_t(delivered), produced + 1);
+    // A stream that allocated per frame would show more addresses here; only a build with
+    // AddressSanitizer tells for sure, since its quarantine keeps a freed address from coming
+    // straight back.
     EXPECT_LE(buffers.size(), 3u) << "a settled stream reuses its three buffers";
 }
 

@@ -3,6 +3,8 @@
 // meanwhile and must go on.
 #include "SoakSupport.h"
 
+#include <QPointer>
+
 using namespace soak;
 
 namespace {
@@ -47,12 +49,13 @@ TEST_F(SoakTest, HundredLossesOfAStreamingCameraLeaveNoViewNoObserverAndSteadyMe
         // Every other round of the cases, another camera streams depth through the loss.
         const bool withBystander = (cycle / 4) % 2 == 0;
 
-        GraphWidgetBase* bystander = nullptr;
+        // Tracked, not just remembered: a new view may take the address of a deleted one.
+        QPointer<GraphWidgetBase> bystander;
         if (withBystander) {
             SelectDeviceById(kDepthCamera);
             Switch(kDepthSection, true);
             bystander = View(kDepthCamera, GRAPH_TYPE_DEPTH);
-            ASSERT_NE(nullptr, bystander);
+            ASSERT_NE(nullptr, bystander.data());
         }
 
         // Every view of the lost camera's stream is open and drawing when it goes.
@@ -78,7 +81,8 @@ TEST_F(SoakTest, HundredLossesOfAStreamingCameraLeaveNoViewNoObserverAndSteadyMe
         ASSERT_EQ(0, HVSim_LoseDevice(loss.id));
         HVSim_WaitEvents();
         ASSERT_TRUE(NoViewsOf(loss.id)) << "the lost camera's views stay";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Cards().size() == allIds.size() - 1; }, 10000))
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Cards().size() == allIds.size() - 1; }, kPatienceMs))
             << "the lost camera's card stays";
         ASSERT_EQ(messagesBefore + 1, m_dialogs.requests.size());
         EXPECT_EQ(QStringLiteral("Device removed"), m_dialogs.requests.back().text);
@@ -86,9 +90,10 @@ TEST_F(SoakTest, HundredLossesOfAStreamingCameraLeaveNoViewNoObserverAndSteadyMe
         // The bystander streams on, and its own close button stops it (it is not the current
         // device any more, so the view narrows its stream itself).
         if (withBystander) {
-            ASSERT_EQ(bystander, View(kDepthCamera, GRAPH_TYPE_DEPTH));
-            ExpectStreaming({bystander}, "the other camera after the loss", lookAtPictures);
-            ClickViewButton(bystander, "btn_close");
+            ASSERT_FALSE(bystander.isNull()) << "the other camera's view was closed";
+            ASSERT_EQ(bystander.data(), View(kDepthCamera, GRAPH_TYPE_DEPTH));
+            ExpectStreaming({bystander.data()}, "the other camera after the loss", lookAtPictures);
+            ClickViewButton(bystander.data(), "btn_close");
             ASSERT_TRUE(NoViewsOf(kDepthCamera));
         }
         ASSERT_EQ(STREAM_NONE, DeviceControl::GetInstance()->GetCurrentStreamType(0));

@@ -81,7 +81,7 @@ TEST_F(SoakTest, TwentyShutdownsMidStreamAndMidSaveLeaveWholeFilesAndSteadyMemor
             QTest::mouseClick(save, Qt::LeftButton);
             ASSERT_TRUE(DeviceControl::GetInstance()->IsSaving(kAiCamera)) << "no save started";
             if (whileWriting) {
-                ASSERT_TRUE(QTest::qWaitFor([&] { return FileCount(root) >= 8; }, 20000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return FileCount(root) >= 8; }, kPatienceMs));
             }
             m_dialogs.answers.push_back({true, {}});  // "Are you sure to exit": Yes
         }

@@ -270,7 +270,7 @@ protected:
             counters.push_back(std::make_unique<FrameCounter>(view));
         }
         for (size_t i = 0; i < counters.size(); ++i) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return counters[i]->frames() >= 2; }, 10000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return counters[i]->frames() >= 2; }, kPatienceMs))
                 << what << ": no frames reach view " << i;
         }
     }
@@ -327,7 +327,7 @@ protected:
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return Views(static_cast<int>(id)).empty();
             },
-            10000);
+            kPatienceMs);
     }
 
     // No view of any device is registered for frames any more.

@@ -58,7 +58,7 @@ TEST_F(SoakTest, HundredCyclesOfEveryViewKindLeaveNoViewNoObserverAndSteadyMemor
             ClickViewButton(ViewOf<GraphRGBWidget>(id), "btn_close");
             EXPECT_FALSE(Section(kRgbSection)->isSwitchOn());
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ViewTypes(id) == kDepthIr; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ViewTypes(id) == kDepthIr; }, kPatienceMs));
         EXPECT_EQ(STREAM_DEPTHIR, DeviceControl::GetInstance()->GetCurrentStreamType(id));
         if (bySwitches) {
             Switch(kDepthSection, false);

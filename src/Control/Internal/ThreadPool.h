@@ -54,6 +54,8 @@ public:
     // No task starts after this; the tasks still queued in either container are deleted unrun. A
     // task being run is completed. The pool cannot be restarted.
     void Stop();
+    // Test-only: whether Stop or the destructor has told the workers to stop. Any thread.
+    bool StopRequestedForTests() const { return m_stop.load(); }
 
     // Thread entry: runs the worker loop of the pool `arg` points to and returns `arg`.
     static void* Worker(void* arg);
