@@ -491,8 +491,7 @@ void ModuleParamSettingWidget::slot_dislocation_set_resolution(PublicGraphType g
 
 void ModuleParamSettingWidget::slot_change_save_fold_visible(DeviceParam devParam)
 {
-    const int type = devParam.devInfo.nType;
-    const bool colour = type == 1 || type == 2 || type == 7;
+    const bool colour = DeviceTypeFactsOf(devParam.devInfo.nType).rgb;
     m_pRgbSaveFold->setVisible(colour);
     m_pRgbdSaveFold->setVisible(colour);
     m_pSaveSettingFold->slot_resize_widget(0);

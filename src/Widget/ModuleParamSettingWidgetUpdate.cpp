@@ -68,47 +68,22 @@ void ModuleParamSettingWidget::slot_update_param(DeviceParam devParam)
 
 void ModuleParamSettingWidget::applyDeviceTypeVisibility(const DeviceParam& devParam)
 {
-    const int type = devParam.devInfo.nType;
+    const DeviceTypeFacts& facts = DeviceTypeFactsOf(devParam.devInfo.nType);
     const StreamType recorded = devParam.eStreamType;
-    const bool fusionStream = recorded == STREAM_RGBD || recorded == STREAM_RGBDAI;
-    bool undistort = false;
-    int amplitudeType = 0;
-    switch (type) {
-    case 1:
-    case 2:
-        m_pRgbCameraFold->show();
-        m_pRgbdFusionFold->show();
-        undistort = !fusionStream;
-        amplitudeType = FILTER_AMPLITUDE;
-        break;
-    case 3:
-    case 4:
-        m_pRgbCameraFold->hide();
-        m_pRgbdFusionFold->hide();
-        amplitudeType = FILTER_AMPLITUDE;
-        break;
-    case 5:
-    case 6:
-        m_pRgbCameraFold->hide();
-        m_pRgbdFusionFold->hide();
-        undistort = recorded != STREAM_RGBD;
-        amplitudeType = type == 5 ? FILTER_AMPLITUDE : FILTER_IR;
-        break;
-    case 7:
-        m_pRgbCameraFold->show();
-        m_pRgbdFusionFold->show();
-        undistort = !fusionStream;
-        amplitudeType = FILTER_IR;
-        m_pTriggerFold->show();
-        break;
-    default: break;
+    if (facts.known) {
+        m_pRgbCameraFold->setVisible(facts.rgb);
+        m_pRgbdFusionFold->setVisible(facts.rgb);
+        m_pRgbdAiFusionFold->setVisible(facts.ai);
+        if (facts.trigger)
+            m_pTriggerFold->show();
+        m_pFilterSettingWidget->SetAmplitudeFilterType(facts.amplitudeFilter);
     }
-    if (type >= 1 && type <= 7)
-        m_pRgbdAiFusionFold->hide();
+    // A recorded RGB-D stream locks undistortion off; on the RGB models so does the RGB-D stream
+    // with AI detection.
+    const bool undistort =
+        facts.undistortion && recorded != STREAM_RGBD && !(facts.rgb && recorded == STREAM_RGBDAI);
     m_pFilterSettingWidget->SetDepthUndistortEnabled(undistort);
     m_pFilterSettingWidget->SetPointCloudUndistortEnabled(undistort);
-    if (amplitudeType != 0)
-        m_pFilterSettingWidget->SetAmplitudeFilterType(amplitudeType);
 }
 
 void ModuleParamSettingWidget::applyFilterPanel(const DeviceParam& devParam)

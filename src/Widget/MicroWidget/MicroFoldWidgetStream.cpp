@@ -121,14 +121,14 @@ bool MicroFoldWidget::startDepth(QList<int>& kinds)
 {
     DeviceControl* control = DeviceControl::GetInstance();
     const auto id = static_cast<uint32_t>(m_nProcDeviceId);
-    const bool knownType = m_nProcDeviceType >= 1 && m_nProcDeviceType <= 7;
+    const bool knownType = DeviceTypeFactsOf(m_nProcDeviceType).known;
     if (control->GetCurrentStreamType(id) == STREAM_RGB) {
         if (!checked(control->StopStreaming(id), " close RGB stream failed;"))
             return false;
         emit sig_dislocation_set_resolution(PUBLIC_GRAPH_RGB);
         emit sig_set_resolution(PUBLIC_GRAPH_DEPTH);
-        // Type 5 and unknown types stream IR along with depth.
-        if (m_nProcDeviceType == 5 || !knownType) {
+        // The TR5-X and unknown types stream IR along with depth.
+        if (m_nProcDeviceType == DEVICE_TYPE_TR5X || !knownType) {
             if (!checked(control->StartStreaming(id, STREAM_DEPTHIRRGB),
                          " start DEPTHIRRGB stream failed;"))
                 return false;
