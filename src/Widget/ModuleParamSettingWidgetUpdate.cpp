@@ -70,10 +70,13 @@ void ModuleParamSettingWidget::applyDeviceTypeVisibility(const DeviceParam& devP
 {
     const DeviceTypeFacts& facts = DeviceTypeFactsOf(devParam.devInfo.nType);
     const StreamType recorded = devParam.eStreamType;
+    // A type the program does not know gets every stream section, as right after construction:
+    // which camera the column showed before must not decide which streams this one can start.
+    const bool colourSections = facts.rgb || !facts.known;
+    m_pRgbCameraFold->setVisible(colourSections);
+    m_pRgbdFusionFold->setVisible(colourSections);
+    m_pRgbdAiFusionFold->setVisible(facts.ai);
     if (facts.known) {
-        m_pRgbCameraFold->setVisible(facts.rgb);
-        m_pRgbdFusionFold->setVisible(facts.rgb);
-        m_pRgbdAiFusionFold->setVisible(facts.ai);
         if (facts.trigger)
             m_pTriggerFold->show();
         m_pFilterSettingWidget->SetAmplitudeFilterType(facts.amplitudeFilter);

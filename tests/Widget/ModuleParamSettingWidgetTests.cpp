@@ -254,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{kType5, 5, false, false, false, true, 2},
                       TypeCase{kType6, 6, false, false, false, true, 2},
                       TypeCase{kType7, 7, true, false, true, true, 1},
-                      // An unknown type leaves the sections as they were (all shown after
-                      // construction) and disables undistortion.
+                      // An unknown type shows every stream section, as after construction, and
+                      // disables undistortion.
                       TypeCase{kTypeUnknown, 0, true, true, false, false, 2}),
     [](const ::testing::TestParamInfo<TypeCase>& info) {
         return "Type" + std::to_string(info.param.type);
@@ -319,6 +319,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LiveCase>& info) {
         return "Stream" + std::to_string(static_cast<int>(info.param.live));
     });
+
+TEST_F(ColumnTest, AnUnknownTypeShowsEveryStreamSectionWhicheverCameraCameBefore)
+{
+    for (uint32_t before : {kType5, kType1, kType7}) {
+        Fill(before);
+        Fill(kTypeUnknown);
+        EXPECT_TRUE(Shown(Rgb())) << "after " << before;
+        EXPECT_TRUE(Shown(Rgbd())) << "after " << before;
+        EXPECT_TRUE(Shown(RgbdAi())) << "after " << before;
+    }
+    // Its AI stream can be started from its own column.
+    ClearRecords();
+    QTest::mouseClick(SwitchOf(RgbdAi()), Qt::LeftButton);
+    EXPECT_EQ((std::vector<std::string>{"StartStreaming 268 9"}), StreamCalls());
+    EXPECT_TRUE(RgbdAi()->isSwitchOn());
+    m_control->StopStreaming(kTypeUnknown);
+}
 
 TEST_F(ColumnTest, AfterAnRgbdDeviceAnIdleOneIsAllOffAndFree)
 {
