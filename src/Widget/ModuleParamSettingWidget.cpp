@@ -18,6 +18,8 @@
 #include <QSpacerItem>
 #include <QTimer>
 
+#include <array>
+
 namespace {
 
 // Title-bar colours of the outer sections and of the nested ones.
@@ -122,6 +124,13 @@ ModuleParamSettingWidget::ModuleParamSettingWidget(QWidget* parent)
         Qt::QueuedConnection);
     connect(control, &DeviceControl::sig_update_param_widget, this,
             &ModuleParamSettingWidget::slot_update_param);
+    for (MicroFoldWidget* section : {m_pDepthCameraFold, m_pIrFold, m_pRgbCameraFold,
+                                     m_pRgbdFusionFold, m_pRgbdAiFusionFold}) {
+        connect(
+            section, &MicroFoldWidget::sig_sync_live_stream, this,
+            [this](int nDeviceId, StreamType live) { onLiveStreamChanged(nDeviceId, live); },
+            Qt::DirectConnection);
+    }
 
     m_pendingTimer = new QTimer(this);
     m_pendingTimer->setInterval(20);
@@ -460,6 +469,30 @@ void ModuleParamSettingWidget::onDeviceStateChanged(int nDeviceId, bool bState)
     // made the first remaining device current when the shown device itself was lost.
     if (!bState && nDeviceId == m_nShownDeviceId)
         slot_sync_depth_rgb_widget(false);
+}
+
+void ModuleParamSettingWidget::onLiveStreamChanged(int nDeviceId, StreamType live)
+{
+    // The column shows the switches of one device only.
+    if (nDeviceId != m_nShownDeviceId)
+        return;
+    const std::array<MicroFoldWidget*, 4> sections{m_pDepthCameraFold, m_pRgbCameraFold,
+                                                   m_pRgbdFusionFold, m_pRgbdAiFusionFold};
+    std::array<bool, 4> wasOn{};
+    for (size_t i = 0; i < sections.size(); ++i)
+        wasOn[i] = sections[i]->isSwitchOn();
+    // The switches follow the same table as on a refill.
+    applyLiveStreamSwitches(live);
+    // A section whose stream ended folds, as when its view is closed, and that is recorded.
+    for (size_t i = 0; i < sections.size(); ++i) {
+        MicroFoldWidget* section = sections[i];
+        if (!wasOn[i] || section->isSwitchOn() || !section->isUnfolded())
+            continue;
+        section->setFolded(true);
+        DeviceControl::GetInstance()->SetSwitchState(
+            static_cast<uint32_t>(nDeviceId), MicroFoldWidget::getFoldId(section->graphType()),
+            false);
+    }
 }
 
 void ModuleParamSettingWidget::onFilterHeightChanged(int height)

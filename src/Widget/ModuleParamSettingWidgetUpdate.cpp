@@ -58,7 +58,8 @@ void ModuleParamSettingWidget::slot_update_param(DeviceParam devParam)
     }
 
     applyResolutions(devParam);
-    applyLiveStreamSwitches();
+    applyLiveStreamSwitches(DeviceControl::GetInstance()->GetCurrentStreamType(
+        static_cast<uint32_t>(g_nCurrentDeviceId)));
     applyFoldStates(devParam);
 
     MessageDispatcher::GetInstance().Notify(MSG_PARAM_UPDATED, nullptr);
@@ -140,10 +141,8 @@ void ModuleParamSettingWidget::applyResolutions(const DeviceParam& devParam)
     }
 }
 
-void ModuleParamSettingWidget::applyLiveStreamSwitches()
+void ModuleParamSettingWidget::applyLiveStreamSwitches(StreamType live)
 {
-    const StreamType live = DeviceControl::GetInstance()->GetCurrentStreamType(
-        static_cast<uint32_t>(g_nCurrentDeviceId));
     struct Row {
         bool depth, ir, rgb, rgbd;
     };

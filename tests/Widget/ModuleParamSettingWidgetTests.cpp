@@ -497,6 +497,93 @@ TEST_F(ColumnTest, RefillDuringASwitchWaitsForItsEnd)
 }
 
 // ------------------------------------------------------------------------------------------------
+// A switch procedure refused after its stop went through.
+
+struct RefusedStartCase {
+    const char* name;
+    uint32_t device;
+    StreamType running;
+    const char* unfolded;  // the section the user unfolded while it streamed
+    int unfoldedKey;       // its fold-state key
+    const char* clicked;
+    std::vector<std::string> calls;
+    QStringList bus;  // how the views of the stream that ended are closed
+};
+
+void PrintTo(const RefusedStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedStartTest : public ColumnTest,
+                         public ::testing::WithParamInterface<RefusedStartCase> {};
+
+TEST_P(RefusedStartTest, EverySwitchFollowsWhatTheCameraStreamsAndEndedViewsClose)
+{
+    const RefusedStartCase& c = GetParam();
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(c.device));
+    Streaming(c.device, c.running);
+    Fill(c.device);
+    MicroFoldWidget* unfolded = Section(QString::fromLatin1(c.unfolded));
+    QTest::mouseClick(FoldOf(unfolded), Qt::LeftButton);
+    ASSERT_TRUE(unfolded->isUnfolded());
+    ClearRecords();
+    HVSim_FailNext("StartStreaming", c.device, 1, HV_STATUS_BUSY);
+
+    QTest::mouseClick(SwitchOf(Section(QString::fromLatin1(c.clicked))), Qt::LeftButton);
+
+    EXPECT_EQ(c.calls, StreamCalls());
+    ASSERT_EQ(STREAM_NONE, m_control->GetCurrentStreamType(c.device));
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    EXPECT_EQ(QStringLiteral("Start stream failed!"), m_dialogs.requests[0].text);
+    // Nothing streams: every switch is off and shows it, as after a refill.
+    for (MicroFoldWidget* section : {Depth(), Ir(), Rgb(), Rgbd(), RgbdAi()}) {
+        const QString title = section->findChild<QLabel*>(QStringLiteral("label_title"))->text();
+        EXPECT_FALSE(section->isSwitchOn()) << title.toStdString();
+        EXPECT_EQ(":/MainFrame/Image/switch_off.png",
+                  SwitchOf(section)->property("iconPath").toString().toStdString())
+            << title.toStdString();
+    }
+    EXPECT_TRUE(SwitchOf(Depth())->isEnabled());
+    EXPECT_TRUE(SwitchOf(Rgb())->isEnabled());
+    EXPECT_FALSE(SwitchOf(Ir())->isEnabled());
+    EXPECT_EQ(c.bus.join(QLatin1Char('|')).toStdString(),
+              m_bus->events.join(QLatin1Char('|')).toStdString());
+    // The section of the stream that ended folds, as when its view is closed, for that device.
+    EXPECT_FALSE(unfolded->isUnfolded());
+    EXPECT_FALSE(Record(c.device).mapSwitchState.at(c.unfoldedKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterStop, RefusedStartTest,
+    ::testing::Values(RefusedStartCase{"DepthBesideRgb",
+                                       kType1,
+                                       STREAM_RGB,
+                                       "RGB Camera",
+                                       2,
+                                       "Depth Camera",
+                                       {"StopStreaming 257", "StartStreaming 257 5"},
+                                       {"close 257 1"}},
+                      RefusedStartCase{"RgbBesideDepthIr",
+                                       kType1,
+                                       STREAM_DEPTHIR,
+                                       "Depth Camera",
+                                       1,
+                                       "RGB Camera",
+                                       {"StopStreaming 257", "StartStreaming 257 6"},
+                                       {"close 257 0", "close 257 3"}},
+                      // The RGB-D start closed the depth and RGB views before it was refused.
+                      RefusedStartCase{"RgbdInPlaceOfDepthRgb",
+                                       kType7,
+                                       STREAM_DEPTHRGB,
+                                       "Depth Camera",
+                                       1,
+                                       "RGBD Fusion",
+                                       {"StopStreaming 263", "StartStreaming 263 7"},
+                                       {"closeDepthRgb 263"}}),
+    [](const ::testing::TestParamInfo<RefusedStartCase>& info) { return info.param.name; });
+
+// ------------------------------------------------------------------------------------------------
 // A view closed with its own button.
 
 struct ViewCloseCase {
