@@ -468,7 +468,7 @@ void ModuleParamSettingWidget::onDeviceStateChanged(int nDeviceId, bool bState)
     // the current one: the device list's handler of the same signal runs first and has already
     // made the first remaining device current when the shown device itself was lost.
     if (!bState && nDeviceId == m_nShownDeviceId)
-        slot_sync_depth_rgb_widget(false);
+        syncFusionLock(false, nullptr, m_pRgbdAiFusionFold, nDeviceId);
 }
 
 void ModuleParamSettingWidget::onLiveStreamChanged(int nDeviceId, StreamType live)
@@ -531,14 +531,14 @@ void ModuleParamSettingWidget::slot_change_save_fold_visible(DeviceParam devPara
 }
 
 void ModuleParamSettingWidget::syncFusionLock(bool on, MicroFoldWidget* foldsToo,
-                                              MicroFoldWidget* locked)
+                                              MicroFoldWidget* locked, int deviceId)
 {
     QList<MicroFoldWidget*> folding{m_pDepthCameraFold, m_pRgbCameraFold};
     if (foldsToo)
         folding.append(foldsToo);
     for (MicroFoldWidget* section : folding) {
         if (section->isUnfolded())
-            section->on_pBtn_fold_clicked();
+            section->toggleFoldFor(deviceId);
     }
     for (MicroFoldWidget* section : {m_pDepthCameraFold, m_pRgbCameraFold}) {
         section->setSwitchState(on);
@@ -550,14 +550,15 @@ void ModuleParamSettingWidget::syncFusionLock(bool on, MicroFoldWidget* foldsToo
     locked->setButtonEnabled(MicroFoldWidget::BUTTON_FOLD_AND_SWITCH, !on);
 }
 
+// A section's switch procedure sends these while the device of its click is the current one.
 void ModuleParamSettingWidget::slot_sync_depth_rgb_widget(bool on)
 {
-    syncFusionLock(on, nullptr, m_pRgbdAiFusionFold);
+    syncFusionLock(on, nullptr, m_pRgbdAiFusionFold, g_nCurrentDeviceId);
 }
 
 void ModuleParamSettingWidget::slot_sync_depth_rgb_rgbd_widget(bool on)
 {
-    syncFusionLock(on, m_pRgbdFusionFold, m_pRgbdFusionFold);
+    syncFusionLock(on, m_pRgbdFusionFold, m_pRgbdFusionFold, g_nCurrentDeviceId);
 }
 
 void ModuleParamSettingWidget::slot_set_resolution(PublicGraphType graphType)

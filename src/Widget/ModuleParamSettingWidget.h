@@ -90,8 +90,8 @@ private:
     // A switch procedure on `nDeviceId` was refused after the stream had changed: every switch
     // follows what the device streams now, and a section whose stream ended folds.
     void onLiveStreamChanged(int nDeviceId, StreamType live);
-    // The shared part of the two RGB-D lock slots.
-    void syncFusionLock(bool on, MicroFoldWidget* foldsToo, MicroFoldWidget* locked);
+    // The shared part of the two RGB-D lock slots; the folds it makes are recorded for `deviceId`.
+    void syncFusionLock(bool on, MicroFoldWidget* foldsToo, MicroFoldWidget* locked, int deviceId);
 
     // Steps of slot_update_param.
     void applyDeviceTypeVisibility(const DeviceParam& devParam);

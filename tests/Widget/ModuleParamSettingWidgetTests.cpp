@@ -463,6 +463,8 @@ TEST_F(ColumnTest, LosingTheShownDeviceEndsItsRgbdLockWhenTheListMadeAnotherCurr
     Fill(kType7);
     m_column->slot_sync_depth_rgb_widget(true);
     ASSERT_FALSE(SwitchOf(RgbdAi())->isEnabled());
+    QTest::mouseClick(FoldOf(Depth()), Qt::LeftButton);  // the user looks into the locked depth
+    ASSERT_TRUE(Depth()->isUnfolded());
 
     ASSERT_EQ(0, HVSim_LoseDevice(kType7));
     HVSim_WaitEvents();
@@ -474,6 +476,9 @@ TEST_F(ColumnTest, LosingTheShownDeviceEndsItsRgbdLockWhenTheListMadeAnotherCurr
     EXPECT_TRUE(SwitchOf(Depth())->isEnabled());
     EXPECT_TRUE(SwitchOf(Rgb())->isEnabled());
     EXPECT_TRUE(ResolutionEnabled(Named<QWidget>("DepthParameter")));
+    EXPECT_FALSE(Depth()->isUnfolded());
+    EXPECT_EQ(0u, Record(kType1).mapSwitchState.count(1))
+        << "the fold belongs to the lost device, not to the one made current";
 }
 
 TEST_F(ColumnTest, RefillDuringASwitchWaitsForItsEnd)
@@ -582,6 +587,55 @@ INSTANTIATE_TEST_SUITE_P(
                                        {"StopStreaming 263", "StartStreaming 263 7"},
                                        {"closeDepthRgb 263"}}),
     [](const ::testing::TestParamInfo<RefusedStartCase>& info) { return info.param.name; });
+
+// ------------------------------------------------------------------------------------------------
+// The device of the click, whatever device is made current during the repaint pause.
+
+TEST_F(ColumnTest, EveryStepOfASwitchActsOnTheDeviceOfTheClick)
+{
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(kType7));
+    const auto makeOtherCurrent = [this] {
+        QMetaObject::invokeMethod(
+            m_column.get(), [] { g_nCurrentDeviceId = static_cast<int>(kType7); },
+            Qt::QueuedConnection);
+    };
+    const auto writesAndStreams = [] {
+        return CallsOf({"SetFrameResolution", "StartStreaming", "StopStreaming"});
+    };
+
+    // Depth alone: its resolution writes go to the device of the click, before its start.
+    Fill(kType1);
+    ClearRecords();
+    makeOtherCurrent();
+    QTest::mouseClick(SwitchOf(Depth()), Qt::LeftButton);
+    EXPECT_EQ((std::vector<std::string>{"SetFrameResolution 257 2 1", "SetFrameResolution 257 3 1",
+                                        "StartStreaming 257 2"}),
+              writesAndStreams());
+    EXPECT_EQ(static_cast<int>(kType7), g_nCurrentDeviceId)
+        << "the device made current meanwhile is current again";
+    EXPECT_EQ((QStringList{"refresh", "show 257 SIMTR7D0001 1"}), m_bus->events);
+
+    // RGB-D in place of depth: the resolution writes and the folds of the RGB-D lock are the
+    // clicked device's.
+    Fill(kType1);
+    QTest::mouseClick(FoldOf(Depth()), Qt::LeftButton);
+    ASSERT_TRUE(Record(kType1).mapSwitchState.at(1));
+    ClearRecords();
+    makeOtherCurrent();
+    QTest::mouseClick(SwitchOf(Rgbd()), Qt::LeftButton);
+    const std::vector<std::string> calls = writesAndStreams();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ("StopStreaming 257", calls.front());
+    EXPECT_EQ("StartStreaming 257 7", calls.back());
+    for (const std::string& call : calls)
+        EXPECT_EQ(" 257 ", (call + ' ').substr(call.find(' '), 5)) << call;
+    EXPECT_GT(calls.size(), 2u) << "the RGB-D start wrote its resolutions";
+    EXPECT_FALSE(Depth()->isUnfolded());
+    EXPECT_FALSE(Record(kType1).mapSwitchState.at(1)) << "the fold is recorded for 257";
+    EXPECT_EQ(0u, Record(kType7).mapSwitchState.count(1)) << "and not for 263";
+    EXPECT_EQ(static_cast<int>(kType7), g_nCurrentDeviceId);
+    m_control->StopStreaming(kType1);
+}
 
 // ------------------------------------------------------------------------------------------------
 // A view closed with its own button.

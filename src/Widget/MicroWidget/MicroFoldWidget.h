@@ -11,12 +11,14 @@
 //
 // Stream switch: a click changes the icon at once, lets pending non-input events run for at
 // most 100 ms so the icon repaints, then blocks in the camera call. While one procedure runs, the
-// switches of every section ignore further clicks (isStreamProcedureRunning), and the procedure
-// acts on the device that was current at the click, even if the column is refilled for another
-// device meanwhile. A refused call leaves icon and switch state showing what the camera streams,
-// and the user is told; when the device's stream changed before the refusal (a stop went
-// through), sig_sync_live_stream tells the column, which sets every switch from what the device
-// streams now.
+// switches of every section ignore further clicks (isStreamProcedureRunning). The procedure reads
+// the current device, its type and serial once, at the click, and every step acts on that device,
+// even if another device was made current meanwhile: while the steps run, that device is the
+// program-wide current device for the panels they drive, and the device made current meanwhile
+// is current again afterwards. A refused call leaves icon and switch state showing what the
+// camera streams, and the user is told; when the device's stream changed before the refusal
+// (a stop went through), sig_sync_live_stream tells the column, which sets every switch from
+// what the device streams now.
 //
 // Fold state: each fold or unfold by the user is stored per device in the controller's record
 // under the section's key (DEPTH 1, RGB 2, RGBD 3, any other kind 0). Sections that are given no
@@ -76,6 +78,8 @@ public:
     void setButtonVisible(int which, bool visible);
     // Folds or unfolds without storing the fold state and without a signal.
     void setFolded(bool folded);
+    // Folds or unfolds as the fold button does, storing the state for `deviceId`.
+    void toggleFoldFor(int deviceId);
     static int getFoldId(GRAPH_TYPE type);
 
     GRAPH_TYPE graphType() const { return m_graphType; }
@@ -124,8 +128,6 @@ protected:
 private:
     void importSdkConfig();
     void exportSdkConfig();
-    // Fold or unfold as the fold button does, storing the state for `deviceId`.
-    void toggleFoldFor(int deviceId);
     void setSwitchIcon(bool on);
     void pauseForRepaint();
 

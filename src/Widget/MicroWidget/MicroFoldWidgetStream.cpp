@@ -31,6 +31,45 @@ public:
     ProcedureGuard& operator=(const ProcedureGuard&) = delete;
 };
 
+// The panels a procedure drives (the resolution writes, the RGB-D lock's fold records, the views
+// it opens) act on the program-wide current device. While the steps run, that is the device of
+// the click; afterwards the device made current during the repaint pause is current again,
+// unless a step itself made another device current.
+class CurrentDevicePin {
+public:
+    CurrentDevicePin(int id, int type, QString serial)
+        : m_id(id),
+          m_type(type),
+          m_serial(std::move(serial)),
+          m_otherId(g_nCurrentDeviceId),
+          m_otherType(g_nCurrentDeviceType),
+          m_otherSerial(g_strCurrentDeviceSN)
+    {
+        g_nCurrentDeviceId = m_id;
+        g_nCurrentDeviceType = m_type;
+        g_strCurrentDeviceSN = m_serial;
+    }
+    ~CurrentDevicePin()
+    {
+        if (g_nCurrentDeviceId != m_id || g_nCurrentDeviceType != m_type ||
+            g_strCurrentDeviceSN != m_serial)
+            return;
+        g_nCurrentDeviceId = m_otherId;
+        g_nCurrentDeviceType = m_otherType;
+        g_strCurrentDeviceSN = m_otherSerial;
+    }
+    CurrentDevicePin(const CurrentDevicePin&) = delete;
+    CurrentDevicePin& operator=(const CurrentDevicePin&) = delete;
+
+private:
+    const int m_id;
+    const int m_type;
+    const QString m_serial;
+    const int m_otherId;
+    const int m_otherType;
+    const QString m_otherSerial;
+};
+
 // The section's part of a plan: its signals to the panels and the column, and its log lines.
 class SectionHost : public stream_switch::StreamSwitchHost {
 public:
@@ -93,6 +132,7 @@ void MicroFoldWidget::runStreamProcedure(bool stopping)
     const Plan plan = stopping ? PlanStreamStop(section, live)
                                : PlanStreamStart(section, live, m_nProcDeviceType);
     {
+        CurrentDevicePin pin(m_nProcDeviceId, m_nProcDeviceType, m_strProcDeviceSN);
         SectionHost host(*this);
         const Outcome outcome = RunStreamSwitch(plan, id, live, host);
         if (outcome.ok) {
