@@ -20,6 +20,18 @@
 
 namespace {
 
+// The plan numbers sections and outputs as the section's kind and the panels' output type.
+static_assert(static_cast<int>(stream_switch::Section::Depth) == MicroFoldWidget::DEPTH &&
+                  static_cast<int>(stream_switch::Section::Rgb) == MicroFoldWidget::RGB &&
+                  static_cast<int>(stream_switch::Section::Rgbd) == MicroFoldWidget::RGBD &&
+                  static_cast<int>(stream_switch::Section::Ir) == MicroFoldWidget::IR &&
+                  static_cast<int>(stream_switch::Section::RgbdAi) == MicroFoldWidget::RGBDAI,
+              "stream_switch::Section follows MicroFoldWidget::GRAPH_TYPE");
+static_assert(static_cast<int>(stream_switch::Output::Depth) == PUBLIC_GRAPH_DEPTH &&
+                  static_cast<int>(stream_switch::Output::Rgb) == PUBLIC_GRAPH_RGB &&
+                  static_cast<int>(stream_switch::Output::Rgbd) == PUBLIC_GRAPH_RGBD,
+              "stream_switch::Output follows PublicGraphType");
+
 bool s_procedureRunning = false;
 
 // Marks a procedure as running for its whole extent, pauses included.
