@@ -8,21 +8,41 @@ int g_languageIndex = 0;
 int g_nOpenViewCount = 0;
 QTranslator* g_translator = nullptr;
 
+namespace {
+
+// Row 0 is every type the program does not know; rows 1 to 7 are the models.
+// clang-format off
+const DeviceTypeFacts kDeviceTypes[] = {
+//   name          japaneseName           known  network rgb    twin   trigger ai     undist amplitude
+    {nullptr,      nullptr,               false, false,  false, false, false,  true,  false, 0},
+    {"TR7 Dual",   "Twinlens BSC Dual",   true,  false,  true,  true,  false,  false, true,  2},
+    {"TR7 Single", "Twinlens BSC Single", true,  false,  true,  true,  false,  false, true,  2},
+    {"TR5 Dual",   "TR5 Dual",            true,  false,  false, false, false,  false, false, 2},
+    {"TR5 Single", "TR5 Single",          true,  false,  false, false, false,  false, false, 2},
+    {"TR5-X",      "TR5-X",               true,  true,   false, false, false,  false, true,  2},
+    {"TR9",        "TR9",                 true,  true,   false, false, false,  false, true,  11},
+    {"TR9MAX",     "TR9MAX",              true,  true,   true,  false, true,   false, true,  11},
+};
+// clang-format on
+
+}  // namespace
+
+const DeviceTypeFacts& DeviceTypeFactsOf(int deviceType)
+{
+    if (deviceType < DEVICE_TYPE_TR7_DUAL || deviceType > DEVICE_TYPE_TR9MAX)
+        return kDeviceTypes[DEVICE_TYPE_UNKNOWN];
+    return kDeviceTypes[deviceType];
+}
+
 QString deviceTypeName(uint32_t deviceType)
 {
-    const bool japanese = g_languageIndex == 2;
-    switch (deviceType) {
-    case 0: return QString();
-    case 1: return japanese ? QStringLiteral("Twinlens BSC Dual") : QStringLiteral("TR7 Dual");
-    case 2: return japanese ? QStringLiteral("Twinlens BSC Single") : QStringLiteral("TR7 Single");
-    case 3: return QStringLiteral("TR5 Dual");
-    case 4: return QStringLiteral("TR5 Single");
-    case 5: return QStringLiteral("TR5-X");
-    case 6: return QStringLiteral("TR9");
-    case 7: return QStringLiteral("TR9MAX");
-    case 8: return QString();
-    default: return QStringLiteral("Unknown");
-    }
+    // 0 and 8 name nothing; every other code outside the models is "Unknown".
+    if (deviceType == 0 || deviceType == 8)
+        return QString();
+    if (deviceType > DEVICE_TYPE_TR9MAX)
+        return QStringLiteral("Unknown");
+    const DeviceTypeFacts& facts = kDeviceTypes[deviceType];
+    return QString::fromLatin1(g_languageIndex == 2 ? facts.japaneseName : facts.name);
 }
 
 void ResetGlobalsForTests()

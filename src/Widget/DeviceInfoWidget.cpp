@@ -18,11 +18,6 @@ namespace {
 // typing, any beginning of such an address is allowed (Intermediate).
 const char* const kIpPattern =
     "((25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)";
-
-bool IsNetworkType(uint32_t deviceType)
-{
-    return deviceType >= 5 && deviceType <= 7;
-}
 }  // namespace
 
 DeviceInfoWidget::DeviceInfoWidget(QWidget* parent)
@@ -53,7 +48,7 @@ void DeviceInfoWidget::SetDeviceInfo(uint32_t deviceType, QString serialNumber,
     ui->label_pro_name_content->setText(m_productName);
     ui->label_pro_num_content->setText(serialNumber);
     ui->label_firmware_version_content->setText(firmwareVersion);
-    if (IsNetworkType(deviceType)) {
+    if (DeviceTypeFactsOf(static_cast<int>(deviceType)).network) {
         ui->widget_ip->setVisible(true);
         ui->lineEdit->setText(QString::fromStdString(uintToIp(ipAddress)));
     } else {

@@ -45,7 +45,7 @@ void MicroDeviceCardWidget::initCardWidget()
     ui->frame->setGraphicsEffect(shadow);
     ui->verticalLayout->setContentsMargins(5, 5, 5, 5);
 
-    const bool network = m_nDeviceType == 5 || m_nDeviceType == 6 || m_nDeviceType == 7;
+    const bool network = DeviceTypeFactsOf(m_nDeviceType).network;
     ui->label_ip->setVisible(network);
     ui->pBtn_update_firmware->setVisible(network);
 }

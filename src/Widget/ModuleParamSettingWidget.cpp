@@ -18,6 +18,8 @@
 #include <QSpacerItem>
 #include <QTimer>
 
+#include <array>
+
 namespace {
 
 // Title-bar colours of the outer sections and of the nested ones.
@@ -122,6 +124,13 @@ ModuleParamSettingWidget::ModuleParamSettingWidget(QWidget* parent)
         Qt::QueuedConnection);
     connect(control, &DeviceControl::sig_update_param_widget, this,
             &ModuleParamSettingWidget::slot_update_param);
+    for (MicroFoldWidget* section : {m_pDepthCameraFold, m_pIrFold, m_pRgbCameraFold,
+                                     m_pRgbdFusionFold, m_pRgbdAiFusionFold}) {
+        connect(
+            section, &MicroFoldWidget::sig_sync_live_stream, this,
+            [this](int nDeviceId, StreamType live) { onLiveStreamChanged(nDeviceId, live); },
+            Qt::DirectConnection);
+    }
 
     m_pendingTimer = new QTimer(this);
     m_pendingTimer->setInterval(20);
@@ -459,7 +468,31 @@ void ModuleParamSettingWidget::onDeviceStateChanged(int nDeviceId, bool bState)
     // the current one: the device list's handler of the same signal runs first and has already
     // made the first remaining device current when the shown device itself was lost.
     if (!bState && nDeviceId == m_nShownDeviceId)
-        slot_sync_depth_rgb_widget(false);
+        syncFusionLock(false, nullptr, m_pRgbdAiFusionFold, nDeviceId);
+}
+
+void ModuleParamSettingWidget::onLiveStreamChanged(int nDeviceId, StreamType live)
+{
+    // The column shows the switches of one device only.
+    if (nDeviceId != m_nShownDeviceId)
+        return;
+    const std::array<MicroFoldWidget*, 4> sections{m_pDepthCameraFold, m_pRgbCameraFold,
+                                                   m_pRgbdFusionFold, m_pRgbdAiFusionFold};
+    std::array<bool, 4> wasOn{};
+    for (size_t i = 0; i < sections.size(); ++i)
+        wasOn[i] = sections[i]->isSwitchOn();
+    // The switches follow the same table as on a refill.
+    applyLiveStreamSwitches(live);
+    // A section whose stream ended folds, as when its view is closed, and that is recorded.
+    for (size_t i = 0; i < sections.size(); ++i) {
+        MicroFoldWidget* section = sections[i];
+        if (!wasOn[i] || section->isSwitchOn() || !section->isUnfolded())
+            continue;
+        section->setFolded(true);
+        DeviceControl::GetInstance()->SetSwitchState(
+            static_cast<uint32_t>(nDeviceId), MicroFoldWidget::getFoldId(section->graphType()),
+            false);
+    }
 }
 
 void ModuleParamSettingWidget::onFilterHeightChanged(int height)
@@ -491,22 +524,21 @@ void ModuleParamSettingWidget::slot_dislocation_set_resolution(PublicGraphType g
 
 void ModuleParamSettingWidget::slot_change_save_fold_visible(DeviceParam devParam)
 {
-    const int type = devParam.devInfo.nType;
-    const bool colour = type == 1 || type == 2 || type == 7;
+    const bool colour = DeviceTypeFactsOf(devParam.devInfo.nType).rgb;
     m_pRgbSaveFold->setVisible(colour);
     m_pRgbdSaveFold->setVisible(colour);
     m_pSaveSettingFold->slot_resize_widget(0);
 }
 
 void ModuleParamSettingWidget::syncFusionLock(bool on, MicroFoldWidget* foldsToo,
-                                              MicroFoldWidget* locked)
+                                              MicroFoldWidget* locked, int deviceId)
 {
     QList<MicroFoldWidget*> folding{m_pDepthCameraFold, m_pRgbCameraFold};
     if (foldsToo)
         folding.append(foldsToo);
     for (MicroFoldWidget* section : folding) {
         if (section->isUnfolded())
-            section->on_pBtn_fold_clicked();
+            section->toggleFoldFor(deviceId);
     }
     for (MicroFoldWidget* section : {m_pDepthCameraFold, m_pRgbCameraFold}) {
         section->setSwitchState(on);
@@ -518,14 +550,15 @@ void ModuleParamSettingWidget::syncFusionLock(bool on, MicroFoldWidget* foldsToo
     locked->setButtonEnabled(MicroFoldWidget::BUTTON_FOLD_AND_SWITCH, !on);
 }
 
+// A section's switch procedure sends these while the device of its click is the current one.
 void ModuleParamSettingWidget::slot_sync_depth_rgb_widget(bool on)
 {
-    syncFusionLock(on, nullptr, m_pRgbdAiFusionFold);
+    syncFusionLock(on, nullptr, m_pRgbdAiFusionFold, g_nCurrentDeviceId);
 }
 
 void ModuleParamSettingWidget::slot_sync_depth_rgb_rgbd_widget(bool on)
 {
-    syncFusionLock(on, m_pRgbdFusionFold, m_pRgbdFusionFold);
+    syncFusionLock(on, m_pRgbdFusionFold, m_pRgbdFusionFold, g_nCurrentDeviceId);
 }
 
 void ModuleParamSettingWidget::slot_set_resolution(PublicGraphType graphType)

@@ -15,7 +15,8 @@
 // sig_update_param_widget(DeviceParam) to slot_update_param, sig_change_save_fold_visible to
 // slot_change_save_fold_visible, and this column's sig_change_language(int) to its own signal.
 // The column itself subscribes to DeviceControl::sig_device_state (queued) and
-// sig_update_param_widget (after an import), and to list event 4 of the bus (a view closed).
+// sig_update_param_widget (after an import), to list event 4 of the bus (a view closed), and to
+// its stream sections' sig_sync_live_stream (a refused switch procedure changed the stream).
 //
 // Every section and panel is a child of the column and dies with it. GUI thread only.
 // A refill that arrives while a section's stream switch is in its procedure is applied once the
@@ -86,14 +87,17 @@ private:
     void onDeviceStateChanged(int nDeviceId, bool bState);
     void onFilterHeightChanged(int height);
     void onFilterListHeightChanged(int delta);
-    // The shared part of the two RGB-D lock slots.
-    void syncFusionLock(bool on, MicroFoldWidget* foldsToo, MicroFoldWidget* locked);
+    // A switch procedure on `nDeviceId` was refused after the stream had changed: every switch
+    // follows what the device streams now, and a section whose stream ended folds.
+    void onLiveStreamChanged(int nDeviceId, StreamType live);
+    // The shared part of the two RGB-D lock slots; the folds it makes are recorded for `deviceId`.
+    void syncFusionLock(bool on, MicroFoldWidget* foldsToo, MicroFoldWidget* locked, int deviceId);
 
     // Steps of slot_update_param.
     void applyDeviceTypeVisibility(const DeviceParam& devParam);
     void applyFilterPanel(const DeviceParam& devParam);
     void applyResolutions(const DeviceParam& devParam);
-    void applyLiveStreamSwitches();
+    void applyLiveStreamSwitches(StreamType live);
     void applyFoldStates(const DeviceParam& devParam);
 
     std::unique_ptr<Ui::ModuleParamSettingWidgetClass> ui;

@@ -58,7 +58,8 @@ void ModuleParamSettingWidget::slot_update_param(DeviceParam devParam)
     }
 
     applyResolutions(devParam);
-    applyLiveStreamSwitches();
+    applyLiveStreamSwitches(DeviceControl::GetInstance()->GetCurrentStreamType(
+        static_cast<uint32_t>(g_nCurrentDeviceId)));
     applyFoldStates(devParam);
 
     MessageDispatcher::GetInstance().Notify(MSG_PARAM_UPDATED, nullptr);
@@ -68,47 +69,25 @@ void ModuleParamSettingWidget::slot_update_param(DeviceParam devParam)
 
 void ModuleParamSettingWidget::applyDeviceTypeVisibility(const DeviceParam& devParam)
 {
-    const int type = devParam.devInfo.nType;
+    const DeviceTypeFacts& facts = DeviceTypeFactsOf(devParam.devInfo.nType);
     const StreamType recorded = devParam.eStreamType;
-    const bool fusionStream = recorded == STREAM_RGBD || recorded == STREAM_RGBDAI;
-    bool undistort = false;
-    int amplitudeType = 0;
-    switch (type) {
-    case 1:
-    case 2:
-        m_pRgbCameraFold->show();
-        m_pRgbdFusionFold->show();
-        undistort = !fusionStream;
-        amplitudeType = FILTER_AMPLITUDE;
-        break;
-    case 3:
-    case 4:
-        m_pRgbCameraFold->hide();
-        m_pRgbdFusionFold->hide();
-        amplitudeType = FILTER_AMPLITUDE;
-        break;
-    case 5:
-    case 6:
-        m_pRgbCameraFold->hide();
-        m_pRgbdFusionFold->hide();
-        undistort = recorded != STREAM_RGBD;
-        amplitudeType = type == 5 ? FILTER_AMPLITUDE : FILTER_IR;
-        break;
-    case 7:
-        m_pRgbCameraFold->show();
-        m_pRgbdFusionFold->show();
-        undistort = !fusionStream;
-        amplitudeType = FILTER_IR;
-        m_pTriggerFold->show();
-        break;
-    default: break;
+    // A type the program does not know gets every stream section, as right after construction:
+    // which camera the column showed before must not decide which streams this one can start.
+    const bool colourSections = facts.rgb || !facts.known;
+    m_pRgbCameraFold->setVisible(colourSections);
+    m_pRgbdFusionFold->setVisible(colourSections);
+    m_pRgbdAiFusionFold->setVisible(facts.ai);
+    if (facts.known) {
+        if (facts.trigger)
+            m_pTriggerFold->show();
+        m_pFilterSettingWidget->SetAmplitudeFilterType(facts.amplitudeFilter);
     }
-    if (type >= 1 && type <= 7)
-        m_pRgbdAiFusionFold->hide();
+    // A recorded RGB-D stream locks undistortion off; on the RGB models so does the RGB-D stream
+    // with AI detection.
+    const bool undistort =
+        facts.undistortion && recorded != STREAM_RGBD && !(facts.rgb && recorded == STREAM_RGBDAI);
     m_pFilterSettingWidget->SetDepthUndistortEnabled(undistort);
     m_pFilterSettingWidget->SetPointCloudUndistortEnabled(undistort);
-    if (amplitudeType != 0)
-        m_pFilterSettingWidget->SetAmplitudeFilterType(amplitudeType);
 }
 
 void ModuleParamSettingWidget::applyFilterPanel(const DeviceParam& devParam)
@@ -162,10 +141,8 @@ void ModuleParamSettingWidget::applyResolutions(const DeviceParam& devParam)
     }
 }
 
-void ModuleParamSettingWidget::applyLiveStreamSwitches()
+void ModuleParamSettingWidget::applyLiveStreamSwitches(StreamType live)
 {
-    const StreamType live = DeviceControl::GetInstance()->GetCurrentStreamType(
-        static_cast<uint32_t>(g_nCurrentDeviceId));
     struct Row {
         bool depth, ir, rgb, rgbd;
     };

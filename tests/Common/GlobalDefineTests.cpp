@@ -51,3 +51,19 @@ TEST_F(GlobalsTest, DeviceTypeNamesByLanguage)
     }
     EXPECT_TRUE(deviceTypeName(0).isEmpty());
 }
+
+TEST_F(GlobalsTest, CodesOutsideTheModelsShareTheUnknownRow)
+{
+    for (int code : {0, 8, 12, -1, 2147483647}) {
+        const DeviceTypeFacts& facts = DeviceTypeFactsOf(code);
+        EXPECT_EQ(&DeviceTypeFactsOf(DEVICE_TYPE_UNKNOWN), &facts) << code;
+        EXPECT_FALSE(facts.known) << code;
+        EXPECT_EQ(nullptr, facts.name) << code;
+    }
+    for (int code = DEVICE_TYPE_TR7_DUAL; code <= DEVICE_TYPE_TR9MAX; ++code) {
+        EXPECT_TRUE(DeviceTypeFactsOf(code).known) << code;
+        EXPECT_EQ(deviceTypeName(static_cast<uint32_t>(code)),
+                  QString::fromLatin1(DeviceTypeFactsOf(code).name))
+            << code;
+    }
+}

@@ -100,6 +100,48 @@ TEST_F(ColumnInWindowTest, RecordsOfASplitClassNameTheClassWhicheverFileHoldsThe
     }
 }
 
+TEST_F(ColumnInWindowTest, RefusedDepthStartBesideRgbClosesTheRgbViewAndSwitch)
+{
+    ModuleParamSettingWidget* column = Column();
+    ASSERT_NE(nullptr, column);
+    Refresh();
+    QTest::mouseClick(Cards()[1], Qt::LeftButton, {}, QPoint(20, 60));  // 257, a TR7 Dual
+    Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    ASSERT_EQ(257, g_nCurrentDeviceId);
+    const auto switchOf = [&](const char* title) {
+        QLabel* label = SectionTitle(QString::fromLatin1(title));
+        return label ? label->parentWidget()->findChild<QPushButton*>(QStringLiteral("pBtn_switch"))
+                     : nullptr;
+    };
+    const auto views = [&] {
+        return Find<QWidget>("widget_view")->findChildren<GraphWidgetBase*>().size();
+    };
+    QPushButton* rgb = switchOf("RGB Camera");
+    QPushButton* depth = switchOf("Depth Camera");
+    ASSERT_NE(nullptr, rgb);
+    ASSERT_NE(nullptr, depth);
+    QTest::mouseClick(rgb, Qt::LeftButton);
+    ASSERT_EQ(STREAM_RGB, DeviceControl::GetInstance()->GetCurrentStreamType(257));
+    ASSERT_EQ(1, views());
+    // The column refills itself once the switch is done: the IR switch can then be pressed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return switchOf("IR")->isEnabled(); }, kPatienceMs));
+
+    // The RGB stream stops, the combined start is refused: the camera streams nothing.
+    HVSim_FailNext("StartStreaming", 257, 1, HV_STATUS_BUSY);
+    QTest::mouseClick(depth, Qt::LeftButton);
+    EXPECT_EQ(STREAM_NONE, DeviceControl::GetInstance()->GetCurrentStreamType(257));
+    EXPECT_EQ(std::vector<QString>{QStringLiteral("Start stream failed!")}, MessageTexts());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return views() == 0; }, kPatienceMs)) << "the RGB view closed";
+    const QString off = QStringLiteral(":/MainFrame/Image/switch_off.png");
+    EXPECT_EQ(off.toStdString(), rgb->property("iconPath").toString().toStdString());
+    EXPECT_EQ(off.toStdString(), depth->property("iconPath").toString().toStdString());
+
+    // The next click on RGB starts it again, as on an idle camera.
+    QTest::mouseClick(rgb, Qt::LeftButton);
+    EXPECT_EQ(STREAM_RGB, DeviceControl::GetInstance()->GetCurrentStreamType(257));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return views() == 1; }, kPatienceMs));
+}
+
 TEST_F(ColumnInWindowTest, LanguageSwitchReachesTheColumn)
 {
     UseDevices(FourCameras());

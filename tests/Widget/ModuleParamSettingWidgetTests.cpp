@@ -254,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{kType5, 5, false, false, false, true, 2},
                       TypeCase{kType6, 6, false, false, false, true, 2},
                       TypeCase{kType7, 7, true, false, true, true, 1},
-                      // An unknown type leaves the sections as they were (all shown after
-                      // construction) and disables undistortion.
+                      // An unknown type shows every stream section, as after construction, and
+                      // disables undistortion.
                       TypeCase{kTypeUnknown, 0, true, true, false, false, 2}),
     [](const ::testing::TestParamInfo<TypeCase>& info) {
         return "Type" + std::to_string(info.param.type);
@@ -319,6 +319,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LiveCase>& info) {
         return "Stream" + std::to_string(static_cast<int>(info.param.live));
     });
+
+TEST_F(ColumnTest, AnUnknownTypeShowsEveryStreamSectionWhicheverCameraCameBefore)
+{
+    for (uint32_t before : {kType5, kType1, kType7}) {
+        Fill(before);
+        Fill(kTypeUnknown);
+        EXPECT_TRUE(Shown(Rgb())) << "after " << before;
+        EXPECT_TRUE(Shown(Rgbd())) << "after " << before;
+        EXPECT_TRUE(Shown(RgbdAi())) << "after " << before;
+    }
+    // Its AI stream can be started from its own column.
+    ClearRecords();
+    QTest::mouseClick(SwitchOf(RgbdAi()), Qt::LeftButton);
+    EXPECT_EQ((std::vector<std::string>{"StartStreaming 268 9"}), StreamCalls());
+    EXPECT_TRUE(RgbdAi()->isSwitchOn());
+    m_control->StopStreaming(kTypeUnknown);
+}
 
 TEST_F(ColumnTest, AfterAnRgbdDeviceAnIdleOneIsAllOffAndFree)
 {
@@ -446,6 +463,8 @@ TEST_F(ColumnTest, LosingTheShownDeviceEndsItsRgbdLockWhenTheListMadeAnotherCurr
     Fill(kType7);
     m_column->slot_sync_depth_rgb_widget(true);
     ASSERT_FALSE(SwitchOf(RgbdAi())->isEnabled());
+    QTest::mouseClick(FoldOf(Depth()), Qt::LeftButton);  // the user looks into the locked depth
+    ASSERT_TRUE(Depth()->isUnfolded());
 
     ASSERT_EQ(0, HVSim_LoseDevice(kType7));
     HVSim_WaitEvents();
@@ -457,6 +476,9 @@ TEST_F(ColumnTest, LosingTheShownDeviceEndsItsRgbdLockWhenTheListMadeAnotherCurr
     EXPECT_TRUE(SwitchOf(Depth())->isEnabled());
     EXPECT_TRUE(SwitchOf(Rgb())->isEnabled());
     EXPECT_TRUE(ResolutionEnabled(Named<QWidget>("DepthParameter")));
+    EXPECT_FALSE(Depth()->isUnfolded());
+    EXPECT_EQ(0u, Record(kType1).mapSwitchState.count(1))
+        << "the fold belongs to the lost device, not to the one made current";
 }
 
 TEST_F(ColumnTest, RefillDuringASwitchWaitsForItsEnd)
@@ -477,6 +499,142 @@ TEST_F(ColumnTest, RefillDuringASwitchWaitsForItsEnd)
                                 kPatienceMs));
     EXPECT_FALSE(Depth()->isSwitchOn()) << "the column now shows the idle device";
     EXPECT_EQ(STREAM_DEPTH, m_control->GetCurrentStreamType(kType1));
+    m_control->StopStreaming(kType1);
+}
+
+// ------------------------------------------------------------------------------------------------
+// A switch procedure refused after its stop went through.
+
+struct RefusedStartCase {
+    const char* name;
+    uint32_t device;
+    StreamType running;
+    const char* unfolded;  // the section the user unfolded while it streamed
+    int unfoldedKey;       // its fold-state key
+    const char* clicked;
+    std::vector<std::string> calls;
+    QStringList bus;  // how the views of the stream that ended are closed
+};
+
+void PrintTo(const RefusedStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedStartTest : public ColumnTest,
+                         public ::testing::WithParamInterface<RefusedStartCase> {};
+
+TEST_P(RefusedStartTest, EverySwitchFollowsWhatTheCameraStreamsAndEndedViewsClose)
+{
+    const RefusedStartCase& c = GetParam();
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(c.device));
+    Streaming(c.device, c.running);
+    Fill(c.device);
+    MicroFoldWidget* unfolded = Section(QString::fromLatin1(c.unfolded));
+    QTest::mouseClick(FoldOf(unfolded), Qt::LeftButton);
+    ASSERT_TRUE(unfolded->isUnfolded());
+    ClearRecords();
+    HVSim_FailNext("StartStreaming", c.device, 1, HV_STATUS_BUSY);
+
+    QTest::mouseClick(SwitchOf(Section(QString::fromLatin1(c.clicked))), Qt::LeftButton);
+
+    EXPECT_EQ(c.calls, StreamCalls());
+    ASSERT_EQ(STREAM_NONE, m_control->GetCurrentStreamType(c.device));
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    EXPECT_EQ(QStringLiteral("Start stream failed!"), m_dialogs.requests[0].text);
+    // Nothing streams: every switch is off and shows it, as after a refill.
+    for (MicroFoldWidget* section : {Depth(), Ir(), Rgb(), Rgbd(), RgbdAi()}) {
+        const QString title = section->findChild<QLabel*>(QStringLiteral("label_title"))->text();
+        EXPECT_FALSE(section->isSwitchOn()) << title.toStdString();
+        EXPECT_EQ(":/MainFrame/Image/switch_off.png",
+                  SwitchOf(section)->property("iconPath").toString().toStdString())
+            << title.toStdString();
+    }
+    EXPECT_TRUE(SwitchOf(Depth())->isEnabled());
+    EXPECT_TRUE(SwitchOf(Rgb())->isEnabled());
+    EXPECT_FALSE(SwitchOf(Ir())->isEnabled());
+    EXPECT_EQ(c.bus.join(QLatin1Char('|')).toStdString(),
+              m_bus->events.join(QLatin1Char('|')).toStdString());
+    // The section of the stream that ended folds, as when its view is closed, for that device.
+    EXPECT_FALSE(unfolded->isUnfolded());
+    EXPECT_FALSE(Record(c.device).mapSwitchState.at(c.unfoldedKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterStop, RefusedStartTest,
+    ::testing::Values(RefusedStartCase{"DepthBesideRgb",
+                                       kType1,
+                                       STREAM_RGB,
+                                       "RGB Camera",
+                                       2,
+                                       "Depth Camera",
+                                       {"StopStreaming 257", "StartStreaming 257 5"},
+                                       {"close 257 1"}},
+                      RefusedStartCase{"RgbBesideDepthIr",
+                                       kType1,
+                                       STREAM_DEPTHIR,
+                                       "Depth Camera",
+                                       1,
+                                       "RGB Camera",
+                                       {"StopStreaming 257", "StartStreaming 257 6"},
+                                       {"close 257 0", "close 257 3"}},
+                      // The RGB-D start closed the depth and RGB views before it was refused.
+                      RefusedStartCase{"RgbdInPlaceOfDepthRgb",
+                                       kType7,
+                                       STREAM_DEPTHRGB,
+                                       "Depth Camera",
+                                       1,
+                                       "RGBD Fusion",
+                                       {"StopStreaming 263", "StartStreaming 263 7"},
+                                       {"closeDepthRgb 263"}}),
+    [](const ::testing::TestParamInfo<RefusedStartCase>& info) { return info.param.name; });
+
+// ------------------------------------------------------------------------------------------------
+// The device of the click, whatever device is made current during the repaint pause.
+
+TEST_F(ColumnTest, EveryStepOfASwitchActsOnTheDeviceOfTheClick)
+{
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(kType7));
+    const auto makeOtherCurrent = [this] {
+        QMetaObject::invokeMethod(
+            m_column.get(), [] { g_nCurrentDeviceId = static_cast<int>(kType7); },
+            Qt::QueuedConnection);
+    };
+    const auto writesAndStreams = [] {
+        return CallsOf({"SetFrameResolution", "StartStreaming", "StopStreaming"});
+    };
+
+    // Depth alone: its resolution writes go to the device of the click, before its start.
+    Fill(kType1);
+    ClearRecords();
+    makeOtherCurrent();
+    QTest::mouseClick(SwitchOf(Depth()), Qt::LeftButton);
+    EXPECT_EQ((std::vector<std::string>{"SetFrameResolution 257 2 1", "SetFrameResolution 257 3 1",
+                                        "StartStreaming 257 2"}),
+              writesAndStreams());
+    EXPECT_EQ(static_cast<int>(kType7), g_nCurrentDeviceId)
+        << "the device made current meanwhile is current again";
+    EXPECT_EQ((QStringList{"refresh", "show 257 SIMTR7D0001 1"}), m_bus->events);
+
+    // RGB-D in place of depth: the resolution writes and the folds of the RGB-D lock are the
+    // clicked device's.
+    Fill(kType1);
+    QTest::mouseClick(FoldOf(Depth()), Qt::LeftButton);
+    ASSERT_TRUE(Record(kType1).mapSwitchState.at(1));
+    ClearRecords();
+    makeOtherCurrent();
+    QTest::mouseClick(SwitchOf(Rgbd()), Qt::LeftButton);
+    const std::vector<std::string> calls = writesAndStreams();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ("StopStreaming 257", calls.front());
+    EXPECT_EQ("StartStreaming 257 7", calls.back());
+    for (const std::string& call : calls)
+        EXPECT_EQ(" 257 ", (call + ' ').substr(call.find(' '), 5)) << call;
+    EXPECT_GT(calls.size(), 2u) << "the RGB-D start wrote its resolutions";
+    EXPECT_FALSE(Depth()->isUnfolded());
+    EXPECT_FALSE(Record(kType1).mapSwitchState.at(1)) << "the fold is recorded for 257";
+    EXPECT_EQ(0u, Record(kType7).mapSwitchState.count(1)) << "and not for 263";
+    EXPECT_EQ(static_cast<int>(kType7), g_nCurrentDeviceId);
     m_control->StopStreaming(kType1);
 }
 

@@ -372,8 +372,8 @@ TEST_F(ScreenshotTour, StartCardsViewsAndLanguages)
     ShotWindow("12_window_rgbd");
 }
 
-// The AI camera: RGB-D with detection boxes. The column shows its "RGBDAI Fusion" section only
-// while it was never filled for a camera of a known type, so this camera is the first one opened.
+// The AI camera: RGB-D with detection boxes, from the "RGBDAI Fusion" section that the column
+// shows for every type it does not know.
 TEST_F(ScreenshotTour, AiCameraWithDetectionBoxes)
 {
     ShowMaximized();

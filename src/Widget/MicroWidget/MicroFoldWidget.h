@@ -7,13 +7,18 @@
 // Source files, by concern:
 //   MicroFoldWidget.cpp        form, title-bar set-up, folding and geometry, import, export, save
 //   MicroFoldWidgetStream.cpp  the stream switch: start, widen, narrow and stop the device stream
+//                              by running a plan of Control/StreamSwitchPlan.h
 //
 // Stream switch: a click changes the icon at once, lets pending non-input events run for at
 // most 100 ms so the icon repaints, then blocks in the camera call. While one procedure runs, the
-// switches of every section ignore further clicks (isStreamProcedureRunning), and the procedure
-// acts on the device that was current at the click, even if the column is refilled for another
-// device meanwhile. A refused call leaves icon and switch state showing what the camera streams,
-// and the user is told.
+// switches of every section ignore further clicks (isStreamProcedureRunning). The procedure reads
+// the current device, its type and serial once, at the click, and every step acts on that device,
+// even if another device was made current meanwhile: while the steps run, that device is the
+// program-wide current device for the panels they drive, and the device made current meanwhile
+// is current again afterwards. A refused call leaves icon and switch state showing what the
+// camera streams, and the user is told; when the device's stream changed before the refusal
+// (a stop went through), sig_sync_live_stream tells the column, which sets every switch from
+// what the device streams now.
 //
 // Fold state: each fold or unfold by the user is stored per device in the controller's record
 // under the section's key (DEPTH 1, RGB 2, RGBD 3, any other kind 0). Sections that are given no
@@ -22,9 +27,9 @@
 // GUI thread only.
 #pragma once
 
+#include "DeviceParam.h"
 #include "SettingTypes.h"
 
-#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -37,6 +42,9 @@ class QSpacerItem;
 
 namespace Ui {
 class MicroFoldWidgetClass;
+}
+namespace stream_switch {
+struct Plan;
 }
 
 class MicroFoldWidget : public QWidget {
@@ -70,6 +78,8 @@ public:
     void setButtonVisible(int which, bool visible);
     // Folds or unfolds without storing the fold state and without a signal.
     void setFolded(bool folded);
+    // Folds or unfolds as the fold button does, storing the state for `deviceId`.
+    void toggleFoldFor(int deviceId);
     static int getFoldId(GRAPH_TYPE type);
 
     GRAPH_TYPE graphType() const { return m_graphType; }
@@ -99,6 +109,9 @@ signals:
     void sig_dislocation_set_resolution(PublicGraphType);
     void sig_sync_disable_depth_widget_importSDK_config(bool);
     void sig_sync_enable_depth_widget_exportSDK_config(bool);
+    // A refused call ended a procedure after the device's stream had changed: the switches of the
+    // column showing `nDeviceId` are to follow `liveStream`, what the device streams now.
+    void sig_sync_live_stream(int nDeviceId, StreamType liveStream);
 
 public slots:
     void slot_resize_widget(int nExtraHeight = 0);
@@ -115,26 +128,14 @@ protected:
 private:
     void importSdkConfig();
     void exportSdkConfig();
-    // Fold or unfold as the fold button does, storing the state for `deviceId`.
-    void toggleFoldFor(int deviceId);
     void setSwitchIcon(bool on);
     void pauseForRepaint();
 
-    // Stream switch (MicroFoldWidgetStream.cpp). Each returns true on success and fills the view
-    // kinds to announce; on failure it has logged the refused call.
-    void startFoldStream();
-    void stopFoldStream();
-    bool startDepth(QList<int>& kinds);
-    bool startRgb(QList<int>& kinds);
-    bool startFusion(QList<int>& kinds, bool ai);
-    bool startIr(QList<int>& kinds);
-    bool stopDepth(int streamType);
-    bool stopRgb(int streamType);
-    bool stopIr(int streamType);
-    bool stopWhole(const char* failText, const char* successText);
-    // Logs " <failText>" for a non-zero result; true when the result is 0.
-    bool checked(int result, const char* failText) const;
-    void notifyIrState(bool carriesIr);
+    // Stream switch (MicroFoldWidgetStream.cpp): the start or stop procedure on the device of
+    // the click, then the tail that shows its success or its failure.
+    void runStreamProcedure(bool stopping);
+    void startSucceeded(const stream_switch::Plan& plan);
+    void stopSucceeded(const stream_switch::Plan& plan);
 
     GRAPH_TYPE m_graphType = IR;
     bool m_bSwitchOn = false;

@@ -1,20 +1,36 @@
-// The stream switch of a section: which camera calls move the current device from its running
-// stream type to the one the switch asks for, what is announced on the bus, and what the user
-// sees when the camera refuses.
+// The stream switch of a section: runs the plan of Control/StreamSwitchPlan.h that moves the
+// device of the click from its running stream type to the one the switch asks for, then shows
+// the outcome: the views announced or closed, the buttons, the switch and the fold, or what the
+// user sees when the camera refuses.
 #include "MicroFoldWidget.h"
 #include "ui_MicroFoldWidget.h"
 
 #include "CGlobalBroadcast.h"
 #include "DeviceControl.h"
 #include "DialogSeam.h"
+#include "FrameDataCenter.h"
 #include "GlobalDefine.h"
 #include "LogEvent.h"
 #include "Logger.h"
-#include "MessageDispatcher.h"
+#include "StreamSwitchPlan.h"
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
+
+// The plan numbers sections and outputs as the section's kind and the panels' output type.
+static_assert(static_cast<int>(stream_switch::Section::Depth) == MicroFoldWidget::DEPTH &&
+                  static_cast<int>(stream_switch::Section::Rgb) == MicroFoldWidget::RGB &&
+                  static_cast<int>(stream_switch::Section::Rgbd) == MicroFoldWidget::RGBD &&
+                  static_cast<int>(stream_switch::Section::Ir) == MicroFoldWidget::IR &&
+                  static_cast<int>(stream_switch::Section::RgbdAi) == MicroFoldWidget::RGBDAI,
+              "stream_switch::Section follows MicroFoldWidget::GRAPH_TYPE");
+static_assert(static_cast<int>(stream_switch::Output::Depth) == PUBLIC_GRAPH_DEPTH &&
+                  static_cast<int>(stream_switch::Output::Rgb) == PUBLIC_GRAPH_RGB &&
+                  static_cast<int>(stream_switch::Output::Rgbd) == PUBLIC_GRAPH_RGBD,
+              "stream_switch::Output follows PublicGraphType");
 
 bool s_procedureRunning = false;
 
@@ -27,19 +43,70 @@ public:
     ProcedureGuard& operator=(const ProcedureGuard&) = delete;
 };
 
-bool carriesIr(int streamType)
-{
-    return streamType == STREAM_DEPTHIR || streamType == STREAM_DEPTHIRRGB;
-}
+// The panels a procedure drives (the resolution writes, the RGB-D lock's fold records, the views
+// it opens) act on the program-wide current device. While the steps run, that is the device of
+// the click; afterwards the device made current during the repaint pause is current again,
+// unless a step itself made another device current.
+class CurrentDevicePin {
+public:
+    CurrentDevicePin(int id, int type, QString serial)
+        : m_id(id),
+          m_type(type),
+          m_serial(std::move(serial)),
+          m_otherId(g_nCurrentDeviceId),
+          m_otherType(g_nCurrentDeviceType),
+          m_otherSerial(g_strCurrentDeviceSN)
+    {
+        g_nCurrentDeviceId = m_id;
+        g_nCurrentDeviceType = m_type;
+        g_strCurrentDeviceSN = m_serial;
+    }
+    ~CurrentDevicePin()
+    {
+        if (g_nCurrentDeviceId != m_id || g_nCurrentDeviceType != m_type ||
+            g_strCurrentDeviceSN != m_serial)
+            return;
+        g_nCurrentDeviceId = m_otherId;
+        g_nCurrentDeviceType = m_otherType;
+        g_strCurrentDeviceSN = m_otherSerial;
+    }
+    CurrentDevicePin(const CurrentDevicePin&) = delete;
+    CurrentDevicePin& operator=(const CurrentDevicePin&) = delete;
 
-// Observer types of the views a start announces.
-enum ViewKind {
-    VIEW_DEPTH = 1,
-    VIEW_IR = 3,
-    VIEW_RGB = 4,
-    VIEW_RGBD = 5,
-    VIEW_RGBD_RGB = 7,
-    VIEW_RGBDAI_RGB = 8
+private:
+    const int m_id;
+    const int m_type;
+    const QString m_serial;
+    const int m_otherId;
+    const int m_otherType;
+    const QString m_otherSerial;
+};
+
+// The section's part of a plan: its signals to the panels and the column, and its log lines.
+class SectionHost : public stream_switch::StreamSwitchHost {
+public:
+    explicit SectionHost(MicroFoldWidget& section) : m_section(section) {}
+
+    void SetResolution(stream_switch::Output output) override
+    {
+        emit m_section.sig_set_resolution(static_cast<PublicGraphType>(output));
+    }
+    void RewriteResolution(stream_switch::Output output) override
+    {
+        emit m_section.sig_dislocation_set_resolution(static_cast<PublicGraphType>(output));
+    }
+    void LockFusion() override { emit m_section.sig_sync_depth_rgb_widget(true); }
+    void SwitchIrOff() override { emit m_section.sig_sync_ir_widget(false); }
+    void Log(bool failure, uint32_t deviceId, const char* text) override
+    {
+        if (failure)
+            LOG_ERROR << "Device_" << deviceId << text;
+        else
+            LOG_DEBUG << "Device_" << deviceId << text;
+    }
+
+private:
+    MicroFoldWidget& m_section;
 };
 
 }  // namespace
@@ -64,46 +131,41 @@ void MicroFoldWidget::on_pBtn_switch_clicked()
     pauseForRepaint();
     if (!self)
         return;
-    if (stopping)
-        stopFoldStream();
-    else
-        startFoldStream();
+    runStreamProcedure(stopping);
 }
 
-bool MicroFoldWidget::checked(int result, const char* failText) const
+void MicroFoldWidget::runStreamProcedure(bool stopping)
 {
-    if (result == EC_SUCCESS)
-        return true;
-    LOG_ERROR << "Device_" << m_nProcDeviceId << failText;
-    return false;
-}
-
-void MicroFoldWidget::notifyIrState(bool irOn)
-{
-    bool state = irOn;
-    MessageDispatcher::GetInstance().Notify(MSG_IR_STATE, &state);
-}
-
-void MicroFoldWidget::startFoldStream()
-{
-    QList<int> kinds;
-    bool ok = false;
-    switch (m_graphType) {
-    case DEPTH: ok = startDepth(kinds); break;
-    case RGB: ok = startRgb(kinds); break;
-    case RGBD: ok = startFusion(kinds, false); break;
-    case RGBDAI: ok = startFusion(kinds, true); break;
-    case IR: ok = startIr(kinds); break;
+    using namespace stream_switch;
+    const auto id = static_cast<uint32_t>(m_nProcDeviceId);
+    // Read once, before any call, for every section kind.
+    const StreamType live = DeviceControl::GetInstance()->GetCurrentStreamType(id);
+    const auto section = static_cast<Section>(m_graphType);
+    const Plan plan = stopping ? PlanStreamStop(section, live)
+                               : PlanStreamStart(section, live, m_nProcDeviceType);
+    {
+        CurrentDevicePin pin(m_nProcDeviceId, m_nProcDeviceType, m_strProcDeviceSN);
+        SectionHost host(*this);
+        const Outcome outcome = RunStreamSwitch(plan, id, live, host);
+        if (outcome.ok) {
+            if (stopping)
+                stopSucceeded(plan);
+            else
+                startSucceeded(plan);
+            return;
+        }
+        // A refused stop leaves this section's stream running; a refused start leaves it off.
+        setSwitchIcon(stopping);
+        if (outcome.streamChanged)
+            emit sig_sync_live_stream(m_nProcDeviceId, outcome.now);
     }
+    pauseForRepaint();
+    DialogSeam::ShowMessage(QMessageBox::Critical, QStringLiteral("Error"),
+                            stopping ? tr("Stop stream failed!") : tr("Start stream failed!"));
+}
 
-    if (!ok) {
-        setSwitchIcon(false);
-        pauseForRepaint();
-        DialogSeam::ShowMessage(QMessageBox::Critical, QStringLiteral("Error"),
-                                tr("Start stream failed!"));
-        return;
-    }
-
+void MicroFoldWidget::startSucceeded(const stream_switch::Plan& plan)
+{
     emit sig_sync_enable_depth_widget_exportSDK_config(true);
     emit sig_sync_disable_depth_widget_importSDK_config(false);
     ui->pushButton_saveSDKConfig->setEnabled(true);
@@ -111,236 +173,30 @@ void MicroFoldWidget::startFoldStream()
     m_bSwitchOn = true;
 
     QVariantList list;
-    list << m_nProcDeviceId << m_strProcDeviceSN << static_cast<qulonglong>(kinds.size());
-    for (int kind : kinds)
-        list << kind;
+    list << m_nProcDeviceId << m_strProcDeviceSN << static_cast<qulonglong>(plan.viewKinds.size());
+    for (ObserverType kind : plan.viewKinds)
+        list << static_cast<int>(kind);
     CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST, list);
 }
 
-bool MicroFoldWidget::startDepth(QList<int>& kinds)
+void MicroFoldWidget::stopSucceeded(const stream_switch::Plan& plan)
 {
-    DeviceControl* control = DeviceControl::GetInstance();
-    const auto id = static_cast<uint32_t>(m_nProcDeviceId);
-    const bool knownType = m_nProcDeviceType >= 1 && m_nProcDeviceType <= 7;
-    if (control->GetCurrentStreamType(id) == STREAM_RGB) {
-        if (!checked(control->StopStreaming(id), " close RGB stream failed;"))
-            return false;
-        emit sig_dislocation_set_resolution(PUBLIC_GRAPH_RGB);
-        emit sig_set_resolution(PUBLIC_GRAPH_DEPTH);
-        // Type 5 and unknown types stream IR along with depth.
-        if (m_nProcDeviceType == 5 || !knownType) {
-            if (!checked(control->StartStreaming(id, STREAM_DEPTHIRRGB),
-                         " start DEPTHIRRGB stream failed;"))
-                return false;
-            kinds << VIEW_DEPTH << VIEW_IR;
-        } else {
-            if (!checked(control->StartStreaming(id, STREAM_DEPTHRGB),
-                         " start DEPTHRGB stream failed;"))
-                return false;
-            kinds << VIEW_DEPTH;
-        }
-    } else {
-        emit sig_set_resolution(PUBLIC_GRAPH_DEPTH);
-        if (knownType) {
-            if (!checked(control->StartStreaming(id, STREAM_DEPTH), " start DEPTH stream failed;"))
-                return false;
-            kinds << VIEW_DEPTH;
-        } else {
-            if (!checked(control->StartStreaming(id, STREAM_DEPTHIR),
-                         " start DEPTHIR stream failed;"))
-                return false;
-            kinds << VIEW_DEPTH << VIEW_IR;
-        }
-    }
-    CGlobalBroadcast::PostVoidEvent(BroadcastEvent::CUSTOM_EVENT_REFRESH_PARAM);
-    return true;
-}
-
-bool MicroFoldWidget::startRgb(QList<int>& kinds)
-{
-    DeviceControl* control = DeviceControl::GetInstance();
-    const auto id = static_cast<uint32_t>(m_nProcDeviceId);
-    const StreamType current = control->GetCurrentStreamType(id);
-    if (current == STREAM_DEPTHIR || current == STREAM_DEPTH) {
-        if (!checked(control->StopStreaming(id), " stop DEPTHIR stream failed;"))
-            return false;
-        emit sig_dislocation_set_resolution(PUBLIC_GRAPH_DEPTH);
-        emit sig_set_resolution(PUBLIC_GRAPH_RGB);
-        if (current == STREAM_DEPTHIR) {
-            if (!checked(control->StartStreaming(id, STREAM_DEPTHIRRGB),
-                         " start DEPTHIRRGB stream failed;"))
-                return false;
-        } else {
-            if (!checked(control->StartStreaming(id, STREAM_DEPTHRGB),
-                         " start DEPTHRGB stream failed;"))
-                return false;
-        }
-    } else {
-        emit sig_set_resolution(PUBLIC_GRAPH_RGB);
-        if (!checked(control->StartStreaming(id, STREAM_RGB), " start RGB stream failed;"))
-            return false;
-    }
-    kinds << VIEW_RGB;
-    return true;
-}
-
-bool MicroFoldWidget::startFusion(QList<int>& kinds, bool ai)
-{
-    DeviceControl* control = DeviceControl::GetInstance();
-    const auto id = static_cast<uint32_t>(m_nProcDeviceId);
-    MessageDispatcher::GetInstance().Notify(MSG_RGBD_STARTING, nullptr);
-    if (control->GetCurrentStreamType(id) != STREAM_NONE) {
-        if (!checked(control->StopStreaming(id), " close depth or rgb stream failed;"))
-            return false;
-    }
-    notifyIrState(false);
-    CGlobalBroadcast::PostVariantEvent(BroadcastEvent::CUSTOM_EVENT_CLOSE_DEPTH_RGB,
-                                       QVariant(m_nProcDeviceId));
-    emit sig_set_resolution(PUBLIC_GRAPH_RGBD);
-    if (!checked(control->StartStreaming(id, ai ? STREAM_RGBDAI : STREAM_RGBD),
-                 " start RGBD stream failed;"))
-        return false;
-    emit sig_sync_depth_rgb_widget(true);
-    CGlobalBroadcast::PostVoidEvent(BroadcastEvent::CUSTOM_EVENT_REFRESH_PARAM);
-    kinds << VIEW_RGBD << (ai ? VIEW_RGBDAI_RGB : VIEW_RGBD_RGB);
-    return true;
-}
-
-bool MicroFoldWidget::startIr(QList<int>& kinds)
-{
-    DeviceControl* control = DeviceControl::GetInstance();
-    const auto id = static_cast<uint32_t>(m_nProcDeviceId);
-    switch (control->GetCurrentStreamType(id)) {
-    case STREAM_DEPTH:
-        if (!checked(control->ChangeStreaming(id, STREAM_DEPTHIR), " start DEPTHIR stream failed;"))
-            return false;
-        notifyIrState(true);
-        break;
-    case STREAM_DEPTHIR:
-        if (!checked(control->ChangeStreaming(id, STREAM_DEPTH), " start DEPTH stream failed;"))
-            return false;
-        break;
-    case STREAM_DEPTHRGB:
-        if (!checked(control->ChangeStreaming(id, STREAM_DEPTHIRRGB),
-                     " start DEPTHIRRGB stream failed;"))
-            return false;
-        notifyIrState(true);
-        break;
-    default: break;
-    }
-    kinds << VIEW_IR;
-    return true;
-}
-
-void MicroFoldWidget::stopFoldStream()
-{
-    DeviceControl* control = DeviceControl::GetInstance();
-    const int streamType = control->GetCurrentStreamType(static_cast<uint32_t>(m_nProcDeviceId));
-    bool ok = true;
-    switch (m_graphType) {
-    case DEPTH:
-        ok = stopDepth(streamType);
-        if (ok && carriesIr(streamType))
-            emit sig_sync_ir_widget(false);
-        break;
-    case RGB: ok = stopRgb(streamType); break;
-    case RGBD: ok = stopWhole(" close RGBD stream failed", " close RGBD stream success"); break;
-    case IR: ok = stopIr(streamType); break;
-    case RGBDAI: ok = stopWhole(" close AI stream failed", " close RGBDAI stream success"); break;
-    }
-
-    if (!ok) {
-        // The camera still streams what it streamed: the switch says so.
-        setSwitchIcon(true);
-        pauseForRepaint();
-        DialogSeam::ShowMessage(QMessageBox::Critical, QStringLiteral("Error"),
-                                tr("Stop stream failed!"));
-        return;
-    }
-
     emit sig_sync_enable_depth_widget_exportSDK_config(false);
     emit sig_sync_disable_depth_widget_importSDK_config(true);
     ui->pushButton_saveSDKConfig->setEnabled(false);
     ui->pushButton_importSDKConfig->setEnabled(true);
-    CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_CLOSE_GRAPH_LIST,
-                                    QVariantList{m_nProcDeviceId, property("graphType")});
-    if (m_graphType == DEPTH && carriesIr(streamType))
+    for (stream_switch::Section closed : plan.closedSections) {
+        // The section's own views go by its property, as the view container reads it.
+        const QVariant kind = closed == static_cast<stream_switch::Section>(m_graphType)
+                                  ? property("graphType")
+                                  : QVariant(static_cast<int>(closed));
         CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_CLOSE_GRAPH_LIST,
-                                        QVariantList{m_nProcDeviceId, 3});
+                                        QVariantList{m_nProcDeviceId, kind});
+    }
     if (m_graphType == RGBD || m_graphType == RGBDAI)
         emit sig_sync_depth_rgb_widget(false);
     // Switching off always leaves the section folded and records that for the device.
     m_bUnfolded = true;
     toggleFoldFor(m_nProcDeviceId);
     m_bSwitchOn = false;
-}
-
-bool MicroFoldWidget::stopWhole(const char* failText, const char* successText)
-{
-    DeviceControl* control = DeviceControl::GetInstance();
-    if (!checked(control->StopStreaming(static_cast<uint32_t>(m_nProcDeviceId)), failText))
-        return false;
-    LOG_DEBUG << "Device_" << m_nProcDeviceId << successText;
-    return true;
-}
-
-bool MicroFoldWidget::stopDepth(int streamType)
-{
-    DeviceControl* control = DeviceControl::GetInstance();
-    const auto id = static_cast<uint32_t>(m_nProcDeviceId);
-    if (streamType == STREAM_NONE)
-        return true;
-    if (streamType == STREAM_DEPTHRGB || streamType == STREAM_DEPTHIRRGB) {
-        if (!checked(control->ChangeStreaming(id, STREAM_RGB), " change RGB stream failed;"))
-            return false;
-        notifyIrState(false);
-        LOG_DEBUG << "Device_" << m_nProcDeviceId << " change RGB stream success;";
-        return true;
-    }
-    if (!checked(control->StopStreaming(id), " close DEPTHIR stream failed"))
-        return false;
-    notifyIrState(false);
-    LOG_DEBUG << "Device_" << m_nProcDeviceId << " close DEPTHIR stream success";
-    return true;
-}
-
-bool MicroFoldWidget::stopRgb(int streamType)
-{
-    DeviceControl* control = DeviceControl::GetInstance();
-    const auto id = static_cast<uint32_t>(m_nProcDeviceId);
-    switch (streamType) {
-    case STREAM_RGB:
-        if (!checked(control->StopStreaming(id), " close RGB stream failed"))
-            return false;
-        LOG_DEBUG << "Device_" << m_nProcDeviceId << "close RGB stream success";
-        return true;
-    case STREAM_DEPTHRGB:
-    case STREAM_DEPTHIRRGB:
-        if (!checked(control->ChangeStreaming(id, streamType == STREAM_DEPTHRGB ? STREAM_DEPTH
-                                                                                : STREAM_DEPTHIR),
-                     " change DEPTHIR stream failed;"))
-            return false;
-        LOG_DEBUG << "Device_" << m_nProcDeviceId << "change DEPTHIR stream success";
-        return true;
-    default: return true;
-    }
-}
-
-bool MicroFoldWidget::stopIr(int streamType)
-{
-    DeviceControl* control = DeviceControl::GetInstance();
-    const auto id = static_cast<uint32_t>(m_nProcDeviceId);
-    if (streamType == STREAM_DEPTHIR) {
-        if (!checked(control->ChangeStreaming(id, STREAM_DEPTH), " change depth stream failed;"))
-            return false;
-        notifyIrState(false);
-        LOG_DEBUG << "Device_" << m_nProcDeviceId << " change depth stream success;";
-    } else if (streamType == STREAM_DEPTHIRRGB) {
-        if (!checked(control->ChangeStreaming(id, STREAM_DEPTHRGB),
-                     " change depth_RGB stream failed;"))
-            return false;
-        notifyIrState(false);
-        LOG_DEBUG << "Device_" << m_nProcDeviceId << " change depth_RGB stream success;";
-    }
-    return true;
 }

@@ -24,13 +24,13 @@ uint32_t CurrentDeviceId()
 
 bool IsDualType(int type)
 {
-    return type == 1 || type == 2;
+    return DeviceTypeFactsOf(type).twinLens;
 }
 
 // Device types whose frame rate follows the slider with a deferral.
 bool DefersFrameRate(int type)
 {
-    return type >= 5 && type <= 7;
+    return DeviceTypeFactsOf(type).network;
 }
 
 ResolutionInfo MakeResolution(uint32_t width, uint32_t height, uint32_t code)
@@ -143,9 +143,12 @@ void ParameterSettingWidget::setResolutionList(std::vector<ResolutionInfo> vecRe
         }
         const int type = g_nCurrentDeviceType;
         const Role me = role();
-        if ((IsDualType(type) || type == 6 || type == 7) && (me == Role::Depth || me == Role::Rgbd))
+        const bool picks640 =
+            IsDualType(type) || type == DEVICE_TYPE_TR9 || type == DEVICE_TYPE_TR9MAX;
+        if (picks640 && (me == Role::Depth || me == Role::Rgbd))
             selectItemsContaining(QStringLiteral("640"));
-        else if ((type == 3 || type == 4) && me == Role::Depth)
+        else if ((type == DEVICE_TYPE_TR5_DUAL || type == DEVICE_TYPE_TR5_SINGLE) &&
+                 me == Role::Depth)
             selectItemsContaining(QStringLiteral("320"));
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &ParameterSettingWidget::slot_change_resolution, Qt::UniqueConnection);
@@ -348,7 +351,7 @@ void ParameterSettingWidget::selectDerivedResolution(const ResolutionInfo& resol
     switch (role()) {
     case Role::Depth: selectItemsContaining(QStringLiteral("640")); break;
     case Role::Rgb:
-        if (g_nCurrentDeviceType == 7)
+        if (g_nCurrentDeviceType == DEVICE_TYPE_TR9MAX)
             selectItemsContaining(QString::number(resolution.nWidth));
         else if (resolution.nWidth == 1920)
             selectItemsContaining(QStringLiteral("1920"));
@@ -370,7 +373,7 @@ void ParameterSettingWidget::slot_set_depth_or_rgb_resolution(ResolutionInfo res
         break;
     case Role::Rgb:
         kind = RESOLUTION_KIND_RGB;
-        if (g_nCurrentDeviceType == 7)
+        if (g_nCurrentDeviceType == DEVICE_TYPE_TR9MAX)
             text = QString::number(resolution.nWidth);
         else if (resolution.nWidth == 1920)
             text = QStringLiteral("1920");
@@ -484,13 +487,13 @@ void ParameterSettingWidget::slot_set_resolution_disable_selected(bool bTofToRgb
     if (!view)
         return;
     const int type = g_nCurrentDeviceType;
-    if (!IsDualType(type) && type != 7)
+    if (!DeviceTypeFactsOf(type).rgb)
         return;
     const QSignalBlocker blocker(combo);
     for (int i = 0; i < combo->count(); ++i) {
         const bool has640 = combo->itemText(i).contains(QLatin1String("640*480"));
         bool hidden;
-        if (type == 7 && bTofToRgb)
+        if (type == DEVICE_TYPE_TR9MAX && bTofToRgb)
             hidden = false;
         else
             hidden = bTofToRgb ? has640 : !has640;
