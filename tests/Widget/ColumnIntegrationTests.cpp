@@ -131,7 +131,8 @@ TEST_F(ColumnInWindowTest, RefusedDepthStartBesideRgbClosesTheRgbViewAndSwitch)
     QTest::mouseClick(depth, Qt::LeftButton);
     EXPECT_EQ(STREAM_NONE, DeviceControl::GetInstance()->GetCurrentStreamType(257));
     EXPECT_EQ(std::vector<QString>{QStringLiteral("Start stream failed!")}, MessageTexts());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return views() == 0; }, kPatienceMs)) << "the RGB view closed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return views() == 0; }, kPatienceMs))
+        << "the RGB view closed";
     const QString off = QStringLiteral(":/MainFrame/Image/switch_off.png");
     EXPECT_EQ(off.toStdString(), rgb->property("iconPath").toString().toStdString());
     EXPECT_EQ(off.toStdString(), depth->property("iconPath").toString().toStdString());

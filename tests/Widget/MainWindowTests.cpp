@@ -402,19 +402,19 @@ protected:
         entry.data = depth;
         entry.bytes = sizeof depth;
         ASSERT_EQ(0, HVSim_PushFrame(103, 1, &entry));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_counter.frames > before; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_counter.frames > before; }, kPatienceMs));
     }
 
     // Waits until no request is pending and no file is still to be written.
     static void AwaitSaveEnd()
     {
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return !DeviceControl::GetInstance()->IsSaving(0); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !DeviceControl::GetInstance()->IsSaving(0); },
+                                    kPatienceMs));
     }
 
     void AwaitSignalsHandled(int count)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_signalsHandled >= count; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_signalsHandled >= count; }, kPatienceMs));
     }
 
     // A first request writes its files, which shows that this set-up writes; a second one then
@@ -462,7 +462,7 @@ TEST_F(TerminationExitTest, SignalWhileSavingClosesWithoutTheQuestionAndStopsEve
     HVSim_ClearCallLog();
 
     ASSERT_EQ(0, raise(SIGTERM));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window()->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window()->isVisible(); }, kPatienceMs));
     EXPECT_TRUE(m_dialogs.requests.empty()) << "no exit question";
     ASSERT_NO_FATAL_FAILURE(ExpectThePoolStopped());
 

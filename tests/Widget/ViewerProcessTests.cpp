@@ -200,7 +200,7 @@ TEST_P(ViewerTermination, ClosesInOrderAndExitsWithStatusZero)
     for (int sig : GetParam().sent)
         ASSERT_EQ(0, ::kill(pid, sig)) << SignalName(sig);
     // A question box would hold the offscreen viewer open until the bound.
-    ASSERT_TRUE(process.waitForFinished(60000)) << "still running";
+    ASSERT_TRUE(process.waitForFinished(kPatienceMs)) << "still running";
     EXPECT_EQ(QProcess::NormalExit, process.exitStatus()) << "not ended by the signal";
     EXPECT_EQ(0, process.exitCode());
 
