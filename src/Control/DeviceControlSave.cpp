@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Configuration.h"
+#include "DeviceControlState.h"
 #include "FrameSaveRecord.h"
 #include "FrameSaveStep.h"
 #include "FrameSaveTask.h"
@@ -82,7 +83,7 @@ ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
     const QString stamp = QDateTime::currentDateTime().toString("yyyyMMddhhmmss");
 
     std::lock_guard<std::mutex> lock(m_saveMutex);
-    if (m_mapSaveInfo.count(nDeviceId))
+    if (m_saves->mapSaveInfo.count(nDeviceId))
         return EC_FAILED;
 
     // A group that will write files needs a directory: an empty one would put them at the root.
@@ -111,13 +112,14 @@ ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
         rgbdFolder = QString("%1/%2_%3_rgbd").arg(rgbd.path, unique, serial);
         bool taken = false;
         for (const QString* folder : {&tof, &rgbFolder, &rgbdFolder})
-            taken = taken || m_setIssuedSaveDirs.count(*folder) || QFileInfo::exists(*folder);
+            taken =
+                taken || m_saves->setIssuedSaveDirs.count(*folder) || QFileInfo::exists(*folder);
         if (!taken)
             break;
     }
-    m_strTofSaveDir = tof;
-    m_strRgbSaveDir = rgbFolder;
-    m_strRgbdSaveDir = rgbdFolder;
+    m_saves->strTofSaveDir = tof;
+    m_saves->strRgbSaveDir = rgbFolder;
+    m_saves->strRgbdSaveDir = rgbdFolder;
 
     if (((mask & (SAVE_MASK_DEPTH_IMAGE | SAVE_MASK_DEPTH_POINTCLOUD | SAVE_MASK_IR)) &&
          FolderRejected(tof)) ||
@@ -133,10 +135,10 @@ ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
     info.strTofSaveDir = tof;
     info.strRgbSaveDir = rgbFolder;
     info.strRgbdSaveDir = rgbdFolder;
-    m_setIssuedSaveDirs.insert(tof);
-    m_setIssuedSaveDirs.insert(rgbFolder);
-    m_setIssuedSaveDirs.insert(rgbdFolder);
-    m_mapSaveInfo.emplace(nDeviceId, std::move(info));
+    m_saves->setIssuedSaveDirs.insert(tof);
+    m_saves->setIssuedSaveDirs.insert(rgbFolder);
+    m_saves->setIssuedSaveDirs.insert(rgbdFolder);
+    m_saves->mapSaveInfo.emplace(nDeviceId, std::move(info));
     return EC_SUCCESS;
 }
 
@@ -153,7 +155,7 @@ bool DeviceControl::IsSaving(uint32_t nDeviceId)
     std::vector<uint32_t> pending;
     {
         std::lock_guard<std::mutex> lock(m_saveMutex);
-        for (const auto& entry : m_mapSaveInfo)
+        for (const auto& entry : m_saves->mapSaveInfo)
             pending.push_back(entry.first);
     }
     std::map<uint32_t, bool> live;
@@ -161,19 +163,19 @@ bool DeviceControl::IsSaving(uint32_t nDeviceId)
         live[id] = HasDeviceParam(id) && GetCurrentStreamType(id) != STREAM_NONE;
     {
         std::lock_guard<std::mutex> lock(m_saveMutex);
-        for (auto it = m_mapSaveInfo.begin(); it != m_mapSaveInfo.end();) {
+        for (auto it = m_saves->mapSaveInfo.begin(); it != m_saves->mapSaveInfo.end();) {
             StreamType type = STREAM_NONE;
             auto state = live.find(it->first);
             const bool streaming =
                 (state == live.end() || state->second) && GetRecordedStreamType(it->first, type);
             FrameSaveStep::DropUndeliverable(it->second, streaming, type);
             if (FrameSaveStep::IsDone(it->second))
-                it = m_mapSaveInfo.erase(it);
+                it = m_saves->mapSaveInfo.erase(it);
             else
                 ++it;
         }
-        requestPending =
-            nDeviceId == 0 ? !m_mapSaveInfo.empty() : m_mapSaveInfo.count(nDeviceId) != 0;
+        requestPending = nDeviceId == 0 ? !m_saves->mapSaveInfo.empty()
+                                        : m_saves->mapSaveInfo.count(nDeviceId) != 0;
     }
 
     // Queued, overflow and running writes all count: every file is still to be written.

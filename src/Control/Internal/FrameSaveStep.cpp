@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "DeviceControl.h"  // SaveInfo
 #include "FrameFileSink.h"
+#include "SaveInfo.h"
 
 namespace {
 
