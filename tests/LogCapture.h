@@ -3,6 +3,7 @@
 // (tavirolumena_core_internals).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +38,15 @@ public:
     bool WaitFor(const std::string& text, LogLevel level = LogLevel::ERROR)
     {
         return Eventually([&] { return Count(text, level) > 0; });
+    }
+    // Waits (bounded) until everything logged before the call has reached the capture (events
+    // arrive in order), so that a count afterwards, zero included, is final.
+    bool Settle()
+    {
+        static std::atomic<int> s_mark{0};
+        const std::string mark = "log capture mark " + std::to_string(++s_mark);
+        LOG_DEBUG << mark;
+        return WaitFor(mark, LogLevel::DEBUG);
     }
     int Count(const std::string& text, LogLevel level = LogLevel::ERROR)
     {
