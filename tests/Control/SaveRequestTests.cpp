@@ -94,14 +94,15 @@ protected:
         return Eventually([&] { return !m_control->IsSaving(id); });
     }
 
-    // Every file below `root` as "<tof|rgb|rgbd>/<name>", with the folder names checked.
+    // Every file below `root` as "<tof|rgb|rgbd>/<name>", with the folder names checked; hidden
+    // files too, so that a temporary file left behind shows.
     std::set<std::string> Files(const QString& root = QString())
     {
         const QString dir = root.isNull() ? m_out.path() : root;
         const QRegularExpression folder(
             QString("^\\d{14}(-\\d+)?_%1_(tof|rgb|rgbd)$").arg(kSerial));
         std::set<std::string> files;
-        QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo info(it.next());
             const QString parent = info.dir().dirName();

@@ -54,7 +54,9 @@ struct FrameSaveRecord {
 };
 
 // Writes the record's file(s) on the calling (writer) thread and releases what the record holds.
-// Creates the folder first (makeDirPath). Every failure (folder, file, PNG encoder, PCD or PLY
-// writer, including the exceptions PCL throws) is logged and ends the record quietly; nothing is
-// thrown to the caller.
-void saveFrameItem(FrameSaveRecord& record);
+// Creates the folder first (makeDirPath). Each file is whole under its final name or absent
+// (FrameFileWriter): a failure (folder, file, full disk, PNG encoder) removes what was written,
+// is logged with the file and the reason, and ends the record; nothing is thrown to the caller.
+// Result: how many of the record's files were not written (a point cloud is two files, the PCD
+// and the PLY; a PLY is not tried after a failed PCD).
+int saveFrameItem(FrameSaveRecord& record);
