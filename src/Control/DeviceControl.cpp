@@ -193,6 +193,9 @@ DeviceControl::~DeviceControl()
     }
     UnRegisterEventObserver(this);
     UnInitSDK();
+    // The writers report finished save requests through this object's signal: they are joined
+    // while it is whole.
+    m_threadPool.reset();
 }
 
 int DeviceControl::GetSDKVersion(std::string& strVersion)

@@ -47,6 +47,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -208,14 +209,22 @@ public:
     // Saving (DeviceControlSave.cpp). GUI thread, except the queue operations: the controller is
     // the save step's FrameFileSink, which calls them on the acquisition threads with m_saveMutex
     // held.
-    ErrorCode StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask);
+    //
+    // A request that has files to write gets a number (from 1, never reused), given through
+    // `pRequestId` (0 when the request is refused or has nothing to write). When the request has
+    // ended and each of its files has been written or has failed, sig_save_request_finished
+    // reports it once, on the thread that finished it: connect queued.
+    ErrorCode StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask,
+                              quint64* pRequestId = nullptr);
     bool IsSaving(uint32_t nDeviceId);
+    // Queued files are dropped unwritten; their requests are never reported.
     void StopThreadPool();
-    void QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount) override;
-    void QueuePngFile(QString strPath, const uint8_t* pRgb, int32_t nWidth,
-                      int32_t nHeight) override;
-    void QueuePcdFile(QString strPath, const float* pPoints, int32_t nWidth,
-                      int32_t nHeight) override;
+    void QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount,
+                      const Tally& pTally) override;
+    void QueuePngFile(QString strPath, const uint8_t* pRgb, int32_t nWidth, int32_t nHeight,
+                      const Tally& pTally) override;
+    void QueuePcdFile(QString strPath, const float* pPoints, int32_t nWidth, int32_t nHeight,
+                      const Tally& pTally) override;
     void QueueSaveTask(FrameSaveRecord record);  // moved into the task, no second copy
     // Test seam: the directory whose configuration.ini save requests read; empty (the default)
     // means the application directory. GUI thread, like StartSaveFrames.
@@ -228,6 +237,10 @@ public:
 signals:
     void sig_device_state(int nDeviceId, bool bState);
     void sig_update_param_widget(DeviceParam param);
+    // A save request (StartSaveFrames' number) has ended with every file handled: `nNotWritten`
+    // files could not be written (each logged), meant for `failedFolders`. Emitted on a writer,
+    // acquisition or the GUI thread.
+    void sig_save_request_finished(quint64 nRequestId, int nNotWritten, QStringList failedFolders);
 
 protected:
     // Builds the controller: writer pool, InitSDK, RegisterEventObserver. Tests may build their

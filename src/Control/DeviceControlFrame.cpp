@@ -395,8 +395,10 @@ void DeviceControl::ProcessFrameData(uint32_t nDeviceId, const SdkFrameData* pFr
         default: steps.PerEntryPath(entries); break;
         }
 
-        if (pInfo && FrameSaveStep::IsDone(*pInfo))
+        if (pInfo && FrameSaveStep::IsDone(*pInfo)) {
+            EndSaveRequest(*pInfo);
             m_saves->mapSaveInfo.erase(request);
+        }
         if (saveLock.owns_lock())
             saveLock.unlock();
         qDebug() << "GetRGBDTotal time:" << timer.elapsed() << "milliseconds";

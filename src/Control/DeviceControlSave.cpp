@@ -21,6 +21,7 @@
 #include "FrameSaveStep.h"
 #include "FrameSaveTask.h"
 #include "LogEvent.h"
+#include "SaveRequestTally.h"
 #include "ThreadPool.h"
 #include "Utils.h"
 
@@ -33,8 +34,17 @@ bool FolderRejected(const QString& folder)
 
 }  // namespace
 
-ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
+void EndSaveRequest(SaveInfo& info)
 {
+    if (info.pTally)
+        info.pTally->Ended();
+}
+
+ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask,
+                                         quint64* pRequestId)
+{
+    if (pRequestId)
+        *pRequestId = 0;
     DeviceParam param;
     if (GetDeviceParam(nDeviceId, param) != EC_SUCCESS)
         return EC_FAILED;
@@ -135,6 +145,16 @@ ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
     info.strTofSaveDir = tof;
     info.strRgbSaveDir = rgbFolder;
     info.strRgbdSaveDir = rgbdFolder;
+    const uint64_t requestId = ++m_saves->nLastRequestId;
+    info.pTally = std::make_shared<SaveRequestTally>(
+        requestId, [this, nDeviceId](uint64_t id, int notWritten, const QStringList& folders) {
+            if (notWritten > 0)
+                LOG_ERROR << "Device_" << nDeviceId << " save request " << id << ": " << notWritten
+                          << " files not written in " << folders.join(", ").toStdString() << ";";
+            emit sig_save_request_finished(id, notWritten, folders);
+        });
+    if (pRequestId)
+        *pRequestId = requestId;
     m_saves->setIssuedSaveDirs.insert(tof);
     m_saves->setIssuedSaveDirs.insert(rgbFolder);
     m_saves->setIssuedSaveDirs.insert(rgbdFolder);
@@ -169,9 +189,10 @@ bool DeviceControl::IsSaving(uint32_t nDeviceId)
             const bool streaming =
                 (state == live.end() || state->second) && GetRecordedStreamType(it->first, type);
             FrameSaveStep::DropUndeliverable(it->second, streaming, type);
-            if (FrameSaveStep::IsDone(it->second))
+            if (FrameSaveStep::IsDone(it->second)) {
+                EndSaveRequest(it->second);
                 it = m_saves->mapSaveInfo.erase(it);
-            else
+            } else
                 ++it;
         }
         requestPending = nDeviceId == 0 ? !m_saves->mapSaveInfo.empty()
@@ -190,25 +211,37 @@ void DeviceControl::StopThreadPool()
         m_threadPool->Stop();
 }
 
-void DeviceControl::QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount)
+void DeviceControl::QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount,
+                                 const Tally& pTally)
 {
-    QueueSaveTask(FrameSaveRecord::MakeRaw(std::move(strPath), pSamples, nCount));
+    FrameSaveRecord record = FrameSaveRecord::MakeRaw(std::move(strPath), pSamples, nCount);
+    record.tally = pTally;
+    QueueSaveTask(std::move(record));
 }
 
 void DeviceControl::QueuePngFile(QString strPath, const uint8_t* pRgb, int32_t nWidth,
-                                 int32_t nHeight)
+                                 int32_t nHeight, const Tally& pTally)
 {
-    QueueSaveTask(FrameSaveRecord::MakePng(std::move(strPath), pRgb, nWidth, nHeight));
+    FrameSaveRecord record = FrameSaveRecord::MakePng(std::move(strPath), pRgb, nWidth, nHeight);
+    record.tally = pTally;
+    QueueSaveTask(std::move(record));
 }
 
 void DeviceControl::QueuePcdFile(QString strPath, const float* pPoints, int32_t nWidth,
-                                 int32_t nHeight)
+                                 int32_t nHeight, const Tally& pTally)
 {
-    QueueSaveTask(FrameSaveRecord::MakePointCloud(std::move(strPath), pPoints, nWidth, nHeight));
+    FrameSaveRecord record =
+        FrameSaveRecord::MakePointCloud(std::move(strPath), pPoints, nWidth, nHeight);
+    record.tally = pTally;
+    QueueSaveTask(std::move(record));
 }
 
 void DeviceControl::QueueSaveTask(FrameSaveRecord record)
 {
-    if (m_threadPool)
-        m_threadPool->Append(new FrameSaveTask(std::move(record)));
+    if (!m_threadPool)
+        return;
+    // Counted before it can run, so that the request cannot look complete before its last file.
+    if (record.tally)
+        record.tally->Queued();
+    m_threadPool->Append(new FrameSaveTask(std::move(record)));
 }

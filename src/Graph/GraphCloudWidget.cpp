@@ -405,7 +405,7 @@ void GraphCloudWidget::on_btn_expend_clicked()
 
 void GraphCloudWidget::on_btn_photo_clicked()
 {
-    GraphView::RequestPhoto(m_nDeviceId, kSaveMask, kContext);
+    GraphView::RequestPhoto(m_nDeviceId, kSaveMask, kContext, this);
 }
 
 void GraphCloudWidget::ToggleExpand()

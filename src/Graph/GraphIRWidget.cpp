@@ -217,7 +217,7 @@ void GraphIRWidget::on_btn_start_clicked()
 
 void GraphIRWidget::on_btn_photo_clicked()
 {
-    GraphView::RequestPhoto(m_nDeviceId, kSaveMask, "GraphIRWidget");
+    GraphView::RequestPhoto(m_nDeviceId, kSaveMask, "GraphIRWidget", this);
 }
 
 void GraphIRWidget::on_btn_expend_clicked()

@@ -405,7 +405,7 @@ void GraphRGBDWidget::on_btn_start_clicked()
 
 void GraphRGBDWidget::on_btn_photo_clicked()
 {
-    GraphView::RequestPhoto(m_nDeviceId, kPhotoMask, "GraphRGBDWidget");
+    GraphView::RequestPhoto(m_nDeviceId, kPhotoMask, "GraphRGBDWidget", this);
 }
 
 void GraphRGBDWidget::on_btn_expend_clicked()

@@ -247,7 +247,7 @@ void GraphRGBWidget::on_btn_start_clicked()
 
 void GraphRGBWidget::on_btn_photo_clicked()
 {
-    GraphView::RequestPhoto(m_nDeviceId, PhotoMask(), "GraphRGBWidget");
+    GraphView::RequestPhoto(m_nDeviceId, PhotoMask(), "GraphRGBWidget", this);
 }
 
 void GraphRGBWidget::on_btn_expend_clicked()

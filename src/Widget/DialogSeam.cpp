@@ -11,9 +11,10 @@ DialogSeam::Answerer& answerer()
     return s_answerer;
 }
 
-QMessageBox* makeBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+QMessageBox* makeBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                     QWidget* parent = nullptr)
 {
-    auto* box = new QMessageBox(icon, title, text);
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
     box->setWindowIcon(QIcon(QStringLiteral(":/MainFrame/Image/logo.ico")));
     return box;
 }
@@ -43,16 +44,22 @@ void SetAnswererForTests(Answerer a)
 
 void ShowMessage(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
+    ShowMessage(nullptr, icon, title, text);
+}
+
+void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+{
     if (answerer()) {
         DialogRequest request;
         request.kind = DialogRequest::Kind::Message;
         request.icon = icon;
         request.title = title;
         request.text = text;
+        request.parent = parent;
         answerer()(request);
         return;
     }
-    QScopedPointer<QMessageBox> box(makeBox(icon, title, text));
+    QScopedPointer<QMessageBox> box(makeBox(icon, title, text, parent));
     box->exec();
 }
 

@@ -1,8 +1,9 @@
 // DialogSeam: the one way the widgets show a modal message box or a file dialog.
 //
-// Every box is parentless and modal, built from an icon kind, a title and a text, with a single
-// OK button and the window icon ":/MainFrame/Image/logo.ico", run with exec(). Titles and texts
-// arrive already translated (callers pass tr(...)).
+// Every box is modal, built from an icon kind, a title and a text, with a single OK button and
+// the window icon ":/MainFrame/Image/logo.ico", run with exec(); it is parentless unless the
+// caller names the widget it belongs to. Titles and texts arrive already translated (callers pass
+// tr(...)).
 //
 // Tests install an answerer: every request then goes to it instead of a real dialog, so a modal
 // box never blocks a test run, and the test sees exactly what a user would have been shown.
@@ -24,6 +25,7 @@ struct DialogRequest {
     QString text;                                  // box text
     QString directory;                             // file dialogs: the starting path
     QString filter;                                // file dialogs: the name filter
+    QWidget* parent = nullptr;                     // the box's parent, when the caller gave one
 };
 
 // What a test answers: `accepted` for a question (Yes), `path` for a file dialog (empty =
@@ -42,6 +44,9 @@ void SetAnswererForTests(Answerer answerer);
 
 // A message box with a single OK button.
 void ShowMessage(QMessageBox::Icon icon, const QString& title, const QString& text);
+// The same, shown by (and centred on) `parent`.
+void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                 const QString& text);
 
 // A Yes/No question box (the given icon); true when the user chose Yes. `defaultYes` picks the
 // default button.

@@ -77,4 +77,8 @@ struct SaveState {
     QString strRgbdSaveDir;
     std::map<uint32_t, SaveInfo> mapSaveInfo;  // pending request per device
     std::set<QString> setIssuedSaveDirs;       // every folder a request was given, never reused
+    uint64_t nLastRequestId = 0;               // numbers the requests that have files to write
 };
+
+// Ends a request that is about to be removed: its tally reports once its files are handled.
+void EndSaveRequest(SaveInfo& info);

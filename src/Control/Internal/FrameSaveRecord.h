@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class SaveRequestTally;
+
 namespace pcl {
 struct PointXYZRGB;
 template <typename PointT>
@@ -40,6 +42,8 @@ struct FrameSaveRecord {
     std::shared_ptr<pcl::PointCloud<pcl::PointXYZRGB>> cloud;
     // Full path of the file, '/' separators; its folder is made when the record is written.
     QString strPath;
+    // The save request the file belongs to, told how the file fared (none outside a request).
+    std::shared_ptr<SaveRequestTally> tally;
 
     // `count` samples copied (a null pointer or a count below 1 gives an empty file).
     static FrameSaveRecord MakeRaw(QString path, const uint16_t* samples, int32_t count);

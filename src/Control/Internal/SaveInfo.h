@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class SaveRequestTally;
 
 // Each request keeps its own folders, so the files of two devices saving at once never meet.
 struct SaveInfo {
@@ -23,4 +26,6 @@ struct SaveInfo {
     QString strTofSaveDir;
     QString strRgbSaveDir;
     QString strRgbdSaveDir;
+    // How the request's files fare; shared with every record queued for it.
+    std::shared_ptr<SaveRequestTally> pTally;
 };
