@@ -774,6 +774,17 @@
         </message>
     </context>
     <context>
+        <name>SaveRequestWatcher</name>
+        <message>
+            <source>%1 file(s) of this save could not be written to: %2</source>
+            <translation>%1 file(s) of this save could not be written to: %2</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>Warning</translation>
+        </message>
+    </context>
+    <context>
         <name>SaveSettingWidget</name>
         <message>
             <source>Info</source>

@@ -774,6 +774,17 @@
         </message>
     </context>
     <context>
+        <name>SaveRequestWatcher</name>
+        <message>
+            <source>%1 file(s) of this save could not be written to: %2</source>
+            <translation>今回の保存で %1 個のファイルを書き込めませんでした：%2</translation>
+        </message>
+        <message>
+            <source>Warning</source>
+            <translation>警告</translation>
+        </message>
+    </context>
+    <context>
         <name>SaveSettingWidget</name>
         <message>
             <source>Info</source>

@@ -6,6 +6,10 @@
 #include <QTemporaryFile>
 #include <QTextCodec>
 
+#include <algorithm>
+
+#include "LogEvent.h"
+
 namespace {
 
 const QString kGroup = QStringLiteral("saveConfiguration");
@@ -25,6 +29,54 @@ int readInt(const QSettings& settings, const QString& key)
     bool ok = false;
     const int value = settings.value(key).toString().toInt(&ok);
     return ok ? value : 0;
+}
+
+// Whether the text is a decimal integer: an optional sign, then digits only (any number of them).
+bool isInteger(const QString& text)
+{
+    const int first =
+        text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (text.size() <= first)
+        return false;
+    for (int i = first; i < text.size(); ++i) {
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// A frame count within the save panel's bounds. The file may be edited by hand: a count beyond
+// them (however many digits) is logged and read as the nearer bound, so no request asks for more
+// frames than the panel could; text that is no number reads 0, as every integer key does.
+int readFrameCount(const QSettings& settings, const QString& key)
+{
+    const QString text = settings.value(key).toString().trimmed();
+    if (!isInteger(text))
+        return 0;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (ok && value >= 0 && value <= kMaxSaveFrames)
+        return static_cast<int>(value);
+    const int bounded = negative ? 0 : kMaxSaveFrames;
+    LOG_ERROR << "configuration.ini: " << key.toStdString() << " = " << text.left(40).toStdString()
+              << " is outside 0.." << kMaxSaveFrames << "; " << bounded << " is used;";
+    return bounded;
+}
+
+// Writes what `settings` holds to its file and says whether that worked, logging why not. The
+// settings keep the values in memory either way, so without this check a failed write looks
+// like a success until the next start.
+bool finishWrite(QSettings& settings)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    LOG_ERROR << "Cannot write " << settings.fileName().toStdString() << ": "
+              << (settings.status() == QSettings::AccessError ? "the file cannot be written"
+                                                              : "the file is not in INI format")
+              << "; the setting is not kept;";
+    return false;
 }
 
 }  // namespace
@@ -55,28 +107,28 @@ SaveConfiguration readSaveConfiguration(const QString& dir)
     settings.setIniCodec("UTF-8");
     SaveConfiguration config;
     DepthSaveConfig& depth = config.depthConfig;
-    depth.frame = readInt(settings, kGroup + QStringLiteral("/frame"));
+    depth.frame = readFrameCount(settings, kGroup + QStringLiteral("/frame"));
     depth.depth = readInt(settings, kGroup + QStringLiteral("/depth")) != 0;
     depth.pcl = readInt(settings, kGroup + QStringLiteral("/pcl")) != 0;
     depth.ir = readInt(settings, kGroup + QStringLiteral("/ir")) != 0;
     depth.path = settings.value(kGroup + QStringLiteral("/depth_file_path")).toString();
     RgbSaveConfig& rgb = config.rgbConfig;
-    rgb.frame = readInt(settings, kGroup + QStringLiteral("/RGBFrame"));
+    rgb.frame = readFrameCount(settings, kGroup + QStringLiteral("/RGBFrame"));
     rgb.path = settings.value(kGroup + QStringLiteral("/rgb_file_path")).toString();
     RgbdSaveConfig& rgbd = config.rgbdConfig;
-    rgbd.frame = readInt(settings, kGroup + QStringLiteral("/RGBDFrame"));
+    rgbd.frame = readFrameCount(settings, kGroup + QStringLiteral("/RGBDFrame"));
     rgbd.rgbd = readInt(settings, kGroup + QStringLiteral("/RGBD")) != 0;
     rgbd.rgbdPcl = readInt(settings, kGroup + QStringLiteral("/RGBDPcl")) != 0;
     rgbd.path = settings.value(kGroup + QStringLiteral("/rgbd_file_path")).toString();
     return config;
 }
 
-void saveDepthConfig(const DepthSaveConfig& config)
+bool saveDepthConfig(const DepthSaveConfig& config)
 {
-    saveDepthConfig(appDir(), config);
+    return saveDepthConfig(appDir(), config);
 }
 
-void saveDepthConfig(const QString& dir, const DepthSaveConfig& config)
+bool saveDepthConfig(const QString& dir, const DepthSaveConfig& config)
 {
     QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
     settings.setValue(kGroup + QStringLiteral("/frame"), QString::number(config.frame));
@@ -84,32 +136,35 @@ void saveDepthConfig(const QString& dir, const DepthSaveConfig& config)
     settings.setValue(kGroup + QStringLiteral("/pcl"), flag(config.pcl));
     settings.setValue(kGroup + QStringLiteral("/ir"), flag(config.ir));
     settings.setValue(kGroup + QStringLiteral("/depth_file_path"), config.path);
+    return finishWrite(settings);
 }
 
-void saveRgbConfig(const RgbSaveConfig& config)
+bool saveRgbConfig(const RgbSaveConfig& config)
 {
-    saveRgbConfig(appDir(), config);
+    return saveRgbConfig(appDir(), config);
 }
 
-void saveRgbConfig(const QString& dir, const RgbSaveConfig& config)
+bool saveRgbConfig(const QString& dir, const RgbSaveConfig& config)
 {
     QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
     settings.setValue(kGroup + QStringLiteral("/RGBFrame"), QString::number(config.frame));
     settings.setValue(kGroup + QStringLiteral("/rgb_file_path"), config.path);
+    return finishWrite(settings);
 }
 
-void saveRgbdConfig(const RgbdSaveConfig& config)
+bool saveRgbdConfig(const RgbdSaveConfig& config)
 {
-    saveRgbdConfig(appDir(), config);
+    return saveRgbdConfig(appDir(), config);
 }
 
-void saveRgbdConfig(const QString& dir, const RgbdSaveConfig& config)
+bool saveRgbdConfig(const QString& dir, const RgbdSaveConfig& config)
 {
     QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
     settings.setValue(kGroup + QStringLiteral("/RGBDFrame"), QString::number(config.frame));
     settings.setValue(kGroup + QStringLiteral("/RGBD"), flag(config.rgbd));
     settings.setValue(kGroup + QStringLiteral("/RGBDPcl"), flag(config.rgbdPcl));
     settings.setValue(kGroup + QStringLiteral("/rgbd_file_path"), config.path);
+    return finishWrite(settings);
 }
 
 SaveConfiguration firstRunConfiguration(const QString& dir)
@@ -129,46 +184,51 @@ SaveConfiguration firstRunConfiguration(const QString& dir)
     return config;
 }
 
-void initConfiguration()
+bool initConfiguration()
 {
-    initConfiguration(appDir());
+    return initConfiguration(appDir());
 }
 
-void initConfiguration(const QString& dir)
+bool initConfiguration(const QString& dir)
 {
     const SaveConfiguration config = firstRunConfiguration(dir);
-    saveDepthConfig(dir, config.depthConfig);
-    saveRgbConfig(dir, config.rgbConfig);
-    saveRgbdConfig(dir, config.rgbdConfig);
+    const bool depth = saveDepthConfig(dir, config.depthConfig);
+    const bool rgb = saveRgbConfig(dir, config.rgbConfig);
+    const bool rgbd = saveRgbdConfig(dir, config.rgbdConfig);
+    return depth && rgb && rgbd;
 }
 
-void writeIniValue(const QString& dir, const QString& group, const QString& key,
+bool writeIniValue(const QString& dir, const QString& group, const QString& key,
                    const QString& value)
 {
     if (key.isEmpty())
-        return;
+        return true;
     QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
     settings.beginGroup(group);
     settings.setValue(key, value);
     settings.endGroup();
+    return finishWrite(settings);
 }
 
-void saveDepthFilePath(const QString& dir, const QString& path)
+bool saveDepthFilePath(const QString& dir, const QString& path)
 {
     QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
     settings.setValue(kGroup + QStringLiteral("/depth_file_path"), path);
+    return finishWrite(settings);
 }
 
-void saveRgbFilePath(const QString& dir, const QString& path)
+bool saveRgbFilePath(const QString& dir, const QString& path)
 {
     QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
     settings.setValue(kGroup + QStringLiteral("/rgb_file_path"), path);
+    return finishWrite(settings);
 }
 
-void saveRgbdFilePath(const QString& dir, const QString& path)
+bool saveRgbdFilePath(const QString& dir, const QString& path)
 {
     QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
     settings.setValue(kGroup + QStringLiteral("/rgbd_file_path"), path);
+    return finishWrite(settings);
 }
 
 void readIniValue(const QString& dir, const QString& key, QString& value)

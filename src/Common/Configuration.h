@@ -11,6 +11,10 @@
 
 #include <QString>
 
+// The most frames one save request writes per stream: the save panel takes 0 to this, and a
+// count read from the file is held to the same bounds.
+constexpr int kMaxSaveFrames = 10;
+
 struct DepthSaveConfig {
     int frame = 0;       // frames per save request (depth, IR, depth point cloud)
     bool depth = false;  // save the depth images
@@ -46,33 +50,37 @@ QString configurationFilePath();  // in the application directory
 bool isConfigurationMissing(const QString& dir);
 
 // Integers from the key's text (no number gives 0); flags true exactly when that integer is not
-// 0 ("true" reads false); directories as text. A missing key gives 0, false or empty text.
+// 0 ("true" reads false); directories as text. A missing key gives 0, false or empty text. A
+// frame count outside 0..kMaxSaveFrames (a hand-edited file) is logged and read as the nearer
+// bound.
 SaveConfiguration readSaveConfiguration();
 SaveConfiguration readSaveConfiguration(const QString& dir);
 
-// Writers: frame counts as decimal text, flags "1"/"0", directories as text.
-void saveDepthConfig(const DepthSaveConfig& config);  // frame, depth, pcl, ir, depth_file_path
-void saveDepthConfig(const QString& dir, const DepthSaveConfig& config);
-void saveRgbConfig(const RgbSaveConfig& config);  // RGBFrame, rgb_file_path
-void saveRgbConfig(const QString& dir, const RgbSaveConfig& config);
-void saveRgbdConfig(const RgbdSaveConfig& config);  // RGBDFrame, RGBD, RGBDPcl, rgbd_file_path
-void saveRgbdConfig(const QString& dir, const RgbdSaveConfig& config);
+// Writers: frame counts as decimal text, flags "1"/"0", directories as text. Every writer returns
+// false, and logs the file and the reason, when the file could not be written (read-only, its
+// folder gone, not a file): the value then holds for nothing, neither this run nor the next.
+bool saveDepthConfig(const DepthSaveConfig& config);  // frame, depth, pcl, ir, depth_file_path
+bool saveDepthConfig(const QString& dir, const DepthSaveConfig& config);
+bool saveRgbConfig(const RgbSaveConfig& config);  // RGBFrame, rgb_file_path
+bool saveRgbConfig(const QString& dir, const RgbSaveConfig& config);
+bool saveRgbdConfig(const RgbdSaveConfig& config);  // RGBDFrame, RGBD, RGBDPcl, rgbd_file_path
+bool saveRgbdConfig(const QString& dir, const RgbdSaveConfig& config);
 
 // First-run values: every frame count 1, depth and IR on, point cloud off, RGB-D image on,
 // RGB-D point cloud off, every directory the given (application) directory.
 SaveConfiguration firstRunConfiguration(const QString& dir);
-void initConfiguration();
-void initConfiguration(const QString& dir);
+bool initConfiguration();
+bool initConfiguration(const QString& dir);
 
 // One text value under group/key of <dir>/configuration.ini, written when the call returns.
-// An empty key writes nothing.
-void writeIniValue(const QString& dir, const QString& group, const QString& key,
+// An empty key writes nothing (and is no failure).
+bool writeIniValue(const QString& dir, const QString& group, const QString& key,
                    const QString& value);
 
 // Single directory keys (nothing in the program calls them).
-void saveDepthFilePath(const QString& dir, const QString& path);
-void saveRgbFilePath(const QString& dir, const QString& path);
-void saveRgbdFilePath(const QString& dir, const QString& path);
+bool saveDepthFilePath(const QString& dir, const QString& path);
+bool saveRgbFilePath(const QString& dir, const QString& path);
+bool saveRgbdFilePath(const QString& dir, const QString& path);
 
 // One key of <dir>/configuration.ini as text (GB2312 codec) into value (nothing calls it).
 void readIniValue(const QString& dir, const QString& key, QString& value);

@@ -1,44 +1,71 @@
 #include "Utils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <climits>
 #include <cstdlib>
+#include <vector>
+
+#include "LogEvent.h"
+
+namespace {
+
+// The head of a long path for the log: enough to recognise it.
+QString PathForLog(const QString& path)
+{
+    constexpr int kShown = 200;
+    return path.size() <= kShown ? path : path.left(kShown) + QStringLiteral("...");
+}
+
+}  // namespace
 
 QString makeDirPath(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.isDir() ? path : QString();  // a regular file is not a directory
-
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QString();  // cannot be split
-    const QString parent = path.left(slash);
-    const QString name = path.mid(slash + 1);
-
-    QString parentResult;
-    QString parentDir;
-    if (parent.isEmpty()) {
-        // "/name": the parent is the root, which exists. The result stays "/name", not "//name".
-        parentResult = QString();
-        parentDir = QStringLiteral("/");
-    } else {
-        parentResult = makeDirPath(parent);
-        if (parentResult.isEmpty())
-            return QString();
-        parentDir = parentResult;
+    // The text may come from a hand-edited file: one the system cannot hold is refused before
+    // anything is looked at, so its depth costs nothing.
+    const int bytes = QFile::encodeName(path).size();
+    if (bytes >= PATH_MAX) {
+        LOG_ERROR << "Cannot create folder " << PathForLog(path).toStdString() << ": " << bytes
+                  << " bytes, longer than the system allows (" << PATH_MAX - 1 << ");";
+        return QString();
     }
 
-    if (!name.isEmpty()) {
-        QDir dir(parentDir);
-        if (!dir.mkdir(name)) {
+    // Walk up to the deepest existing level, remembering where each missing level starts (the
+    // position of the '/' before its name); then create them from the top down.
+    std::vector<int> missing;
+    QString current = path;
+    for (;;) {
+        const QFileInfo info(current);
+        if (info.exists()) {
+            if (!info.isDir())
+                return QString();  // a regular file is not a directory
+            break;
+        }
+        const int slash = current.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return QString();  // cannot be split
+        missing.push_back(slash);
+        if (slash == 0)
+            break;  // "/name": the parent is the root, which exists
+        current.truncate(slash);
+    }
+
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+        const int slash = *level;
+        const int end = path.indexOf(QLatin1Char('/'), slash + 1);
+        const QString name = path.mid(slash + 1, end < 0 ? -1 : end - slash - 1);
+        if (name.isEmpty())
+            continue;  // "a//b" or a trailing '/': nothing to create at this level
+        QDir parent(slash == 0 ? QStringLiteral("/") : path.left(slash));
+        if (!parent.mkdir(name)) {
             // Another thread or process may have created it meanwhile: that is success.
-            if (!QFileInfo(dir.filePath(name)).isDir())
+            if (!QFileInfo(parent.filePath(name)).isDir())
                 return QString();
         }
     }
-    return parentResult + QLatin1Char('/') + name;
+    return path;
 }
 
 bool hasFullWidthPunctuation(const QString& path)

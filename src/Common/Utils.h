@@ -12,6 +12,8 @@
 // success, so several threads may create one folder at once; an existing entry that is not a
 // directory is a failure. On Linux the root "/" exists: "/a/b" works when "/a" is missing. A
 // relative path is resolved against the working directory, level by level up to its first part.
+// A path of PATH_MAX bytes or more (as the file system encodes it) is refused and logged before
+// anything is looked at or created. Iterative: the path's depth costs no stack.
 QString makeDirPath(const QString& path);
 
 // True when the path contains the ASCII double quote or one of the fifteen full-width marks

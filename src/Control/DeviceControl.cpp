@@ -1,6 +1,7 @@
 // Lifecycle, discovery, opening, closing, the lost-device event and the readers.
 #include "DeviceControl.h"
 
+#include "DeviceControlState.h"
 #include "FrameSaveTask.h"
 #include "LogEvent.h"
 #include "ThreadPool.h"
@@ -155,6 +156,8 @@ void DeviceControl::ResetForTests()
 
 DeviceControl::DeviceControl()
     : QObject(nullptr),
+      m_devices(std::make_unique<DeviceMaps>()),
+      m_saves(std::make_unique<SaveState>()),
       m_threadPool(std::make_unique<ThreadPool<FrameSaveTask>>(kWriterThreads)),
       m_acquisitionPool(std::make_unique<QThreadPool>())
 {
@@ -177,7 +180,7 @@ DeviceControl::~DeviceControl()
     }
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        for (auto& entry : m_mapFrameSet) {
+        for (auto& entry : m_devices->mapFrameSet) {
             FrameSet& frameSet = entry.second;
             if (frameSet.pMutex) {
                 std::lock_guard<std::mutex> setLock(*frameSet.pMutex);
@@ -185,11 +188,14 @@ DeviceControl::~DeviceControl()
             }
             frameSet.mapFrameData.clear();
         }
-        m_mapFrameSet.clear();
-        m_mapOutputBuffers.clear();
+        m_devices->mapFrameSet.clear();
+        m_devices->mapOutputBuffers.clear();
     }
     UnRegisterEventObserver(this);
     UnInitSDK();
+    // The writers report finished save requests through this object's signal: they are joined
+    // while it is whole.
+    m_threadPool.reset();
 }
 
 int DeviceControl::GetSDKVersion(std::string& strVersion)
@@ -253,9 +259,9 @@ ErrorCode DeviceControl::FindDevice(std::vector<DeviceInfo>& list)
 {
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        m_vecDeviceInfo.clear();
-        m_mapDeviceInfo.clear();
-        m_vecSdkDevices.clear();
+        m_devices->vecDeviceInfo.clear();
+        m_devices->mapDeviceInfo.clear();
+        m_devices->vecSdkDevices.clear();
     }
     m_vecDeviceId.clear();
 
@@ -280,14 +286,14 @@ ErrorCode DeviceControl::FindDevice(std::vector<DeviceInfo>& list)
     }
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        m_vecSdkDevices = records;
-        m_vecDeviceInfo = found;
+        m_devices->vecSdkDevices = records;
+        m_devices->vecDeviceInfo = found;
         for (const DeviceInfo& info : found) {
-            m_mapDeviceInfo[info.nId] = info;
-            FrameSet& frameSet = m_mapFrameSet[info.nId];
+            m_devices->mapDeviceInfo[info.nId] = info;
+            FrameSet& frameSet = m_devices->mapFrameSet[info.nId];
             if (!frameSet.pMutex)
                 frameSet.pMutex = std::make_shared<std::mutex>();
-            m_mapOutputBuffers[info.nId];
+            m_devices->mapOutputBuffers[info.nId];
         }
     }
     // Only the devices found are the controller's list; whatever the caller passed in stays
@@ -301,7 +307,7 @@ ErrorCode DeviceControl::FindDevice(std::vector<DeviceInfo>& list)
 void DeviceControl::GetDeviceList(std::vector<DeviceInfo>& list)
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    list = m_vecDeviceInfo;
+    list = m_devices->vecDeviceInfo;
 }
 
 // Opening and closing -----------------------------------------------------------------------------
@@ -313,8 +319,8 @@ ErrorCode DeviceControl::OpenDevice(uint32_t nDeviceId)
     DeviceInfo info;
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        auto it = m_mapDeviceInfo.find(nDeviceId);
-        if (it == m_mapDeviceInfo.end())
+        auto it = m_devices->mapDeviceInfo.find(nDeviceId);
+        if (it == m_devices->mapDeviceInfo.end())
             return EC_FAILED;
         info = it->second;
     }
@@ -364,7 +370,7 @@ ErrorCode DeviceControl::OpenDevice(uint32_t nDeviceId)
     // The camera was just reset to its defaults, so an earlier record (say from before a
     // firmware update) no longer describes it: the new record replaces it.
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    m_mapDeviceParam[nDeviceId] = std::move(param);
+    m_devices->mapDeviceParam[nDeviceId] = std::move(param);
     return EC_SUCCESS;
 }
 
@@ -374,7 +380,7 @@ ErrorCode DeviceControl::CloseDevice(uint32_t nDeviceId, bool bSignal)
         return EC_INVALID_DEVICE;
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        if (m_mapDeviceInfo.find(nDeviceId) == m_mapDeviceInfo.end())
+        if (m_devices->mapDeviceInfo.find(nDeviceId) == m_devices->mapDeviceInfo.end())
             return EC_CLOSE_UNKNOWN_DEVICE;
     }
     if (::CloseDevice(nDeviceId) != 0)
@@ -389,8 +395,8 @@ ErrorCode DeviceControl::GetDeviceParam(uint32_t nDeviceId, DeviceParam& param)
     if (nDeviceId == 0)
         return EC_INVALID_DEVICE;
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    auto it = m_mapDeviceParam.find(nDeviceId);
-    if (it == m_mapDeviceParam.end())
+    auto it = m_devices->mapDeviceParam.find(nDeviceId);
+    if (it == m_devices->mapDeviceParam.end())
         return EC_FAILED;
     param = it->second;
     return EC_SUCCESS;
@@ -427,13 +433,13 @@ void DeviceControl::OnEvent(unsigned int eventType, SdkEventInfo* info)
     std::memcpy(&nDeviceId, data, sizeof(nDeviceId));
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        std::shared_ptr<std::atomic<bool>>& flag = m_mapStopFlag[nDeviceId];
+        std::shared_ptr<std::atomic<bool>>& flag = m_devices->mapStopFlag[nDeviceId];
         if (flag)
             flag->store(true);
         else
             flag = std::make_shared<std::atomic<bool>>(true);
-        m_mapDeviceParam.erase(nDeviceId);
-        m_mapDeviceInfo.erase(nDeviceId);
+        m_devices->mapDeviceParam.erase(nDeviceId);
+        m_devices->mapDeviceInfo.erase(nDeviceId);
     }
     if (static_cast<int32_t>(nDeviceId) > 0)
         emit sig_device_state(static_cast<int>(nDeviceId), false);
@@ -726,16 +732,27 @@ int DeviceControl::ReadIntegralTime(DeviceParam& param)
 
 // Look-ups for the frame handler ------------------------------------------------------------------
 
+bool DeviceControl::UpdateDeviceParam(uint32_t nDeviceId,
+                                      const std::function<void(DeviceParam&)>& fn)
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    auto it = m_devices->mapDeviceParam.find(nDeviceId);
+    if (it == m_devices->mapDeviceParam.end())
+        return false;
+    fn(it->second);
+    return true;
+}
+
 bool DeviceControl::HasDeviceParam(uint32_t nDeviceId) const
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    return m_mapDeviceParam.count(nDeviceId) != 0;
+    return m_devices->mapDeviceParam.count(nDeviceId) != 0;
 }
 
 FrameSet* DeviceControl::AcquireFrameSet(uint32_t nDeviceId)
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    FrameSet& frameSet = m_mapFrameSet[nDeviceId];
+    FrameSet& frameSet = m_devices->mapFrameSet[nDeviceId];
     if (!frameSet.pMutex)
         frameSet.pMutex = std::make_shared<std::mutex>();
     return &frameSet;
@@ -744,14 +761,14 @@ FrameSet* DeviceControl::AcquireFrameSet(uint32_t nDeviceId)
 DeviceOutputBuffers* DeviceControl::AcquireOutputBuffers(uint32_t nDeviceId)
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    return &m_mapOutputBuffers[nDeviceId];
+    return &m_devices->mapOutputBuffers[nDeviceId];
 }
 
 bool DeviceControl::GetRecordedStreamType(uint32_t nDeviceId, StreamType& type) const
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    auto it = m_mapStreamType.find(nDeviceId);
-    if (it == m_mapStreamType.end())
+    auto it = m_devices->mapStreamType.find(nDeviceId);
+    if (it == m_devices->mapStreamType.end())
         return false;
     type = it->second;
     return true;
@@ -763,8 +780,8 @@ FrameParamSnapshot DeviceControl::GetFrameParams(uint32_t nDeviceId)
     bool reportMissingRgbdSize = false;
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        auto it = m_mapDeviceParam.find(nDeviceId);
-        if (it == m_mapDeviceParam.end())
+        auto it = m_devices->mapDeviceParam.find(nDeviceId);
+        if (it == m_devices->mapDeviceParam.end())
             return snapshot;
         const DeviceParam& param = it->second;
         snapshot.bHasParam = true;
@@ -778,13 +795,13 @@ FrameParamSnapshot DeviceControl::GetFrameParams(uint32_t nDeviceId)
 
         // An RGB-D stream with no RGB-D output size gives empty RGB-D images: say so once per
         // start rather than deliver them without a word.
-        auto stream = m_mapStreamType.find(nDeviceId);
-        const bool rgbdStream = stream != m_mapStreamType.end() &&
+        auto stream = m_devices->mapStreamType.find(nDeviceId);
+        const bool rgbdStream = stream != m_devices->mapStreamType.end() &&
                                 (stream->second == STREAM_RGBD || stream->second == STREAM_RGBDAI);
         const bool noSize =
             snapshot.rgbdResolution.nWidth == 0 || snapshot.rgbdResolution.nHeight == 0;
         if (rgbdStream && noSize)
-            reportMissingRgbdSize = m_setRgbdSizeReported.insert(nDeviceId).second;
+            reportMissingRgbdSize = m_devices->setRgbdSizeReported.insert(nDeviceId).second;
     }
     if (reportMissingRgbdSize)
         LOG_WARN << "Device_" << nDeviceId

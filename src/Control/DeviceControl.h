@@ -27,8 +27,11 @@
 //   m_mappingMutex -> m_deviceMutex
 //   m_saveMutex    -> m_deviceMutex
 //   FrameDataCenter's mutex -> m_deviceMutex (an observer may read a record while dispatched to)
-// m_deviceMutex guards every device map below and is held only for the look-up or update itself:
-// never across a camera-library call, a pause, a wait for a task, or a signal emission.
+// m_deviceMutex guards the device maps (m_devices) and is held only for the look-up or update
+// itself: never across a camera-library call, a pause, a wait for a task, or a signal emission.
+//
+// The maps, the frame handler's buffers and the save requests are the controller's own: they are
+// declared in Internal/DeviceControlState.h, which only the controller's source files include.
 //
 // Lifetime: GetInstance builds the controller on first use (library initialised, observer
 // registered); process exit destroys it: every acquisition task is told to stop and waited for,
@@ -44,13 +47,13 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,11 @@ template <typename T>
 class ThreadPool;        // frame-file writer pool (ThreadPool.h), ThreadPool<FrameSaveTask>(4)
 class FrameSaveTask;     // the pool's task: one frame file (FrameSaveTask.h)
 struct FrameSaveRecord;  // one frame file to write (FrameSaveRecord.h)
+// The controller's own state (Internal/DeviceControlState.h).
+struct DeviceOutputBuffers;
+struct FrameParamSnapshot;
+struct DeviceMaps;
+struct SaveState;
 
 // Product groups a save request asks for (bits of StartSaveFrames' mask).
 using SaveFrameMask = uint8_t;
@@ -70,55 +78,6 @@ enum SaveFrameMaskBit : uint8_t {
     SAVE_MASK_RGBD_IMAGE = 16,
     SAVE_MASK_RGBD_POINTCLOUD = 32,
     SAVE_MASK_RGBD_RGB = 64,
-};
-
-// The pending save request of one device. Each request keeps its own folders, so the files of
-// two devices saving at once never meet.
-struct SaveInfo {
-    int32_t nDepthCount = 0;  // frames still to save, per stream
-    int32_t nIrCount = 0;
-    int32_t nRgbCount = 0;
-    int32_t nRgbdCount = 0;
-    int32_t nDepthIndex = 0;  // frames saved so far; the next file number is index + 1
-    int32_t nIrIndex = 0;
-    int32_t nRgbIndex = 0;
-    int32_t nRgbdIndex = 0;
-    bool bDepthImage = false;
-    bool bPointCloud = false;
-    bool bRgbdImage = false;
-    bool bRgbdPointCloud = false;
-    QString strTofSaveDir;
-    QString strRgbSaveDir;
-    QString strRgbdSaveDir;
-};
-
-// A reusable per-device buffer of the frame handler. `nCount` is the pixel count it was last
-// sized for (0 = never). The buffer is shared-owned, so replacing it through one holder can
-// never free it under another.
-struct OutputBuffer {
-    uint32_t nCount = 0;
-    std::shared_ptr<std::vector<uint8_t>> buffer;
-    void* data() const { return buffer ? buffer->data() : nullptr; }
-};
-
-// The seven output buffers of one device.
-struct DeviceOutputBuffers {
-    OutputBuffer rgbdDepth;       // aligned depth, RGBD stream
-    OutputBuffer rgbdColor;       // RGB-D colour image, RGBD stream
-    OutputBuffer rgbdDepthColor;  // colour map of the aligned depth, RGBD stream
-    OutputBuffer rgbdCloud;       // RGB-D point cloud, 6 floats per pixel
-    OutputBuffer rgbdPoints;      // x, y, z scratch for the RGB-D cloud
-    OutputBuffer depthCloud;      // depth point cloud, 6 floats per pixel
-    OutputBuffer depthPoints;     // x, y, z scratch for the depth cloud
-};
-
-// What the frame handler reads of a device's record, copied in one look-up.
-struct FrameParamSnapshot {
-    bool bHasParam = false;
-    bool bUndistort = false;
-    bool bPointCloudUndistort = false;
-    bool bMappingMode = true;       // true when the record has no mapping entry
-    ResolutionInfo rgbdResolution;  // kind-5 resolution; 0 x 0 when missing
 };
 
 class DeviceControl : public QObject,
@@ -252,14 +211,22 @@ public:
     // Saving (DeviceControlSave.cpp). GUI thread, except the queue operations: the controller is
     // the save step's FrameFileSink, which calls them on the acquisition threads with m_saveMutex
     // held.
-    ErrorCode StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask);
+    //
+    // A request that has files to write gets a number (from 1, never reused), given through
+    // `pRequestId` (0 when the request is refused or has nothing to write). When the request has
+    // ended and each of its files has been written or has failed, sig_save_request_finished
+    // reports it once, on the thread that finished it: connect queued.
+    ErrorCode StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask,
+                              quint64* pRequestId = nullptr);
     bool IsSaving(uint32_t nDeviceId);
+    // Queued files are dropped unwritten; their requests are never reported.
     void StopThreadPool();
-    void QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount) override;
-    void QueuePngFile(QString strPath, const uint8_t* pRgb, int32_t nWidth,
-                      int32_t nHeight) override;
-    void QueuePcdFile(QString strPath, const float* pPoints, int32_t nWidth,
-                      int32_t nHeight) override;
+    void QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount,
+                      const Tally& pTally) override;
+    void QueuePngFile(QString strPath, const uint8_t* pRgb, int32_t nWidth, int32_t nHeight,
+                      const Tally& pTally) override;
+    void QueuePcdFile(QString strPath, const float* pPoints, int32_t nWidth, int32_t nHeight,
+                      const Tally& pTally) override;
     void QueueSaveTask(FrameSaveRecord record);  // moved into the task, no second copy
     // Test seam: the directory whose configuration.ini save requests read; empty (the default)
     // means the application directory. GUI thread, like StartSaveFrames.
@@ -272,6 +239,10 @@ public:
 signals:
     void sig_device_state(int nDeviceId, bool bState);
     void sig_update_param_widget(DeviceParam param);
+    // A save request (StartSaveFrames' number) has ended with every file handled: `nNotWritten`
+    // files could not be written (each logged), meant for `failedFolders`. Emitted on a writer,
+    // acquisition or the GUI thread.
+    void sig_save_request_finished(quint64 nRequestId, int nNotWritten, QStringList failedFolders);
 
 protected:
     // Builds the controller: writer pool, InitSDK, RegisterEventObserver. Tests may build their
@@ -291,16 +262,7 @@ protected:
     FrameParamSnapshot GetFrameParams(uint32_t nDeviceId);
 
     // Runs fn(record) under m_deviceMutex; false (and fn not run) when the device has no record.
-    template <typename Fn>
-    bool UpdateDeviceParam(uint32_t nDeviceId, Fn&& fn)
-    {
-        std::lock_guard<std::mutex> lock(m_deviceMutex);
-        auto it = m_mapDeviceParam.find(nDeviceId);
-        if (it == m_mapDeviceParam.end())
-            return false;
-        fn(it->second);
-        return true;
-    }
+    bool UpdateDeviceParam(uint32_t nDeviceId, const std::function<void(DeviceParam&)>& fn);
     bool HasDeviceParam(uint32_t nDeviceId) const;
 
 private:
@@ -323,38 +285,15 @@ private:
     static constexpr int kTaskStopTimeoutMs = 5000;
     int m_nTaskStopTimeoutMs = kTaskStopTimeoutMs;  // GUI thread
 
-    // Helpers of the pipeline files may be static members of these, to reach private members.
-    friend struct FrameProcessingSteps;  // DeviceControlFrame.cpp
-    friend struct FrameSavingSteps;      // DeviceControlSave.cpp
-
-    // Device maps, guarded by m_deviceMutex ------------------------------------------------------
+    // Device maps (Internal/DeviceControlState.h), guarded by m_deviceMutex ---------------------
     mutable std::mutex m_deviceMutex;
-    std::vector<SdkDeviceRecord> m_vecSdkDevices;      // library records of the last discovery
-    std::vector<DeviceInfo> m_vecDeviceInfo;           // last discovery, library order
-    std::map<uint32_t, DeviceInfo> m_mapDeviceInfo;    // devices found by the last discovery
-    std::map<uint32_t, DeviceParam> m_mapDeviceParam;  // record of each opened device
-    std::map<uint32_t, FrameSet> m_mapFrameSet;        // never erased while the controller lives
-    std::map<uint32_t, StreamType> m_mapStreamType;    // type recorded by start and change
-    std::map<uint32_t, DeviceOutputBuffers> m_mapOutputBuffers;  // never erased
-    // Acquisition task per device, from its start until it is known to have ended (a task told
-    // to stop stays here while it runs late).
-    std::map<uint32_t, QFuture<void>> m_mapFuture;
-    // Stop request per device; never erased. Each task holds its own flag, so a flag replaced for
-    // a new task never revives an old one.
-    std::map<uint32_t, std::shared_ptr<std::atomic<bool>>> m_mapStopFlag;
-    // Devices whose RGB-D stream without an RGB-D output size has been reported since their last
-    // start or change (GetFrameParams), so the log gets one line per start, not one per frame.
-    std::set<uint32_t> m_setRgbdSizeReported;
+    std::unique_ptr<DeviceMaps> m_devices;
 
-    // Saving, guarded by m_saveMutex (also held by the frame handler for a whole frame of a device
-    // that has a pending request) ------------------------------------------------------------------
+    // Save requests (Internal/DeviceControlState.h), guarded by m_saveMutex (also held by the
+    // frame handler for a whole frame of a device that has a pending request) -----------------
     std::mutex m_saveMutex;
-    QString m_strTofSaveDir;  // folders of the latest accepted save request
-    QString m_strRgbSaveDir;
-    QString m_strRgbdSaveDir;
-    std::map<uint32_t, SaveInfo> m_mapSaveInfo;  // pending request per device
-    QString m_strSaveConfigDir;                  // see SetSaveConfigurationDir; GUI thread only
-    std::set<QString> m_setIssuedSaveDirs;       // every folder a request was given, never reused
+    std::unique_ptr<SaveState> m_saves;
+    QString m_strSaveConfigDir;  // see SetSaveConfigurationDir; GUI thread only
     std::unique_ptr<ThreadPool<FrameSaveTask>> m_threadPool;  // four frame-file writers
 
     // Held by SetMappingMode around its look-up and change.

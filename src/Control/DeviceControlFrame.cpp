@@ -23,6 +23,7 @@
 #include <set>
 #include <vector>
 
+#include "DeviceControlState.h"
 #include "FrameSaveStep.h"
 
 namespace {
@@ -373,8 +374,8 @@ void DeviceControl::ProcessFrameData(uint32_t nDeviceId, const SdkFrameData* pFr
         // the save step reads and counts down. Other frames run without it, so one device's slow
         // frame (a first fusion builds the library's tables) never holds up another device.
         std::unique_lock<std::mutex> saveLock(m_saveMutex);
-        auto request = m_mapSaveInfo.find(nDeviceId);
-        SaveInfo* pInfo = request == m_mapSaveInfo.end() ? nullptr : &request->second;
+        auto request = m_saves->mapSaveInfo.find(nDeviceId);
+        SaveInfo* pInfo = request == m_saves->mapSaveInfo.end() ? nullptr : &request->second;
         if (pInfo)  // the stream may have changed since the request was made
             FrameSaveStep::DropUndeliverable(*pInfo, true, type);
         else
@@ -394,8 +395,10 @@ void DeviceControl::ProcessFrameData(uint32_t nDeviceId, const SdkFrameData* pFr
         default: steps.PerEntryPath(entries); break;
         }
 
-        if (pInfo && FrameSaveStep::IsDone(*pInfo))
-            m_mapSaveInfo.erase(request);
+        if (pInfo && FrameSaveStep::IsDone(*pInfo)) {
+            EndSaveRequest(*pInfo);
+            m_saves->mapSaveInfo.erase(request);
+        }
         if (saveLock.owns_lock())
             saveLock.unlock();
         qDebug() << "GetRGBDTotal time:" << timer.elapsed() << "milliseconds";

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "Configuration.h"
+#include "DeviceControlState.h"
 #include "FrameSaveRecord.h"
 #include "FrameSaveStep.h"
 #include "FrameSaveTask.h"
 #include "LogEvent.h"
+#include "SaveRequestTally.h"
 #include "ThreadPool.h"
 #include "Utils.h"
 
@@ -32,8 +34,17 @@ bool FolderRejected(const QString& folder)
 
 }  // namespace
 
-ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
+void EndSaveRequest(SaveInfo& info)
 {
+    if (info.pTally)
+        info.pTally->Ended();
+}
+
+ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask,
+                                         quint64* pRequestId)
+{
+    if (pRequestId)
+        *pRequestId = 0;
     DeviceParam param;
     if (GetDeviceParam(nDeviceId, param) != EC_SUCCESS)
         return EC_FAILED;
@@ -82,7 +93,7 @@ ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
     const QString stamp = QDateTime::currentDateTime().toString("yyyyMMddhhmmss");
 
     std::lock_guard<std::mutex> lock(m_saveMutex);
-    if (m_mapSaveInfo.count(nDeviceId))
+    if (m_saves->mapSaveInfo.count(nDeviceId))
         return EC_FAILED;
 
     // A group that will write files needs a directory: an empty one would put them at the root.
@@ -111,13 +122,14 @@ ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
         rgbdFolder = QString("%1/%2_%3_rgbd").arg(rgbd.path, unique, serial);
         bool taken = false;
         for (const QString* folder : {&tof, &rgbFolder, &rgbdFolder})
-            taken = taken || m_setIssuedSaveDirs.count(*folder) || QFileInfo::exists(*folder);
+            taken =
+                taken || m_saves->setIssuedSaveDirs.count(*folder) || QFileInfo::exists(*folder);
         if (!taken)
             break;
     }
-    m_strTofSaveDir = tof;
-    m_strRgbSaveDir = rgbFolder;
-    m_strRgbdSaveDir = rgbdFolder;
+    m_saves->strTofSaveDir = tof;
+    m_saves->strRgbSaveDir = rgbFolder;
+    m_saves->strRgbdSaveDir = rgbdFolder;
 
     if (((mask & (SAVE_MASK_DEPTH_IMAGE | SAVE_MASK_DEPTH_POINTCLOUD | SAVE_MASK_IR)) &&
          FolderRejected(tof)) ||
@@ -133,10 +145,20 @@ ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask)
     info.strTofSaveDir = tof;
     info.strRgbSaveDir = rgbFolder;
     info.strRgbdSaveDir = rgbdFolder;
-    m_setIssuedSaveDirs.insert(tof);
-    m_setIssuedSaveDirs.insert(rgbFolder);
-    m_setIssuedSaveDirs.insert(rgbdFolder);
-    m_mapSaveInfo.emplace(nDeviceId, std::move(info));
+    const uint64_t requestId = ++m_saves->nLastRequestId;
+    info.pTally = std::make_shared<SaveRequestTally>(
+        requestId, [this, nDeviceId](uint64_t id, int notWritten, const QStringList& folders) {
+            if (notWritten > 0)
+                LOG_ERROR << "Device_" << nDeviceId << " save request " << id << ": " << notWritten
+                          << " files not written in " << folders.join(", ").toStdString() << ";";
+            emit sig_save_request_finished(id, notWritten, folders);
+        });
+    if (pRequestId)
+        *pRequestId = requestId;
+    m_saves->setIssuedSaveDirs.insert(tof);
+    m_saves->setIssuedSaveDirs.insert(rgbFolder);
+    m_saves->setIssuedSaveDirs.insert(rgbdFolder);
+    m_saves->mapSaveInfo.emplace(nDeviceId, std::move(info));
     return EC_SUCCESS;
 }
 
@@ -153,7 +175,7 @@ bool DeviceControl::IsSaving(uint32_t nDeviceId)
     std::vector<uint32_t> pending;
     {
         std::lock_guard<std::mutex> lock(m_saveMutex);
-        for (const auto& entry : m_mapSaveInfo)
+        for (const auto& entry : m_saves->mapSaveInfo)
             pending.push_back(entry.first);
     }
     std::map<uint32_t, bool> live;
@@ -161,19 +183,20 @@ bool DeviceControl::IsSaving(uint32_t nDeviceId)
         live[id] = HasDeviceParam(id) && GetCurrentStreamType(id) != STREAM_NONE;
     {
         std::lock_guard<std::mutex> lock(m_saveMutex);
-        for (auto it = m_mapSaveInfo.begin(); it != m_mapSaveInfo.end();) {
+        for (auto it = m_saves->mapSaveInfo.begin(); it != m_saves->mapSaveInfo.end();) {
             StreamType type = STREAM_NONE;
             auto state = live.find(it->first);
             const bool streaming =
                 (state == live.end() || state->second) && GetRecordedStreamType(it->first, type);
             FrameSaveStep::DropUndeliverable(it->second, streaming, type);
-            if (FrameSaveStep::IsDone(it->second))
-                it = m_mapSaveInfo.erase(it);
-            else
+            if (FrameSaveStep::IsDone(it->second)) {
+                EndSaveRequest(it->second);
+                it = m_saves->mapSaveInfo.erase(it);
+            } else
                 ++it;
         }
-        requestPending =
-            nDeviceId == 0 ? !m_mapSaveInfo.empty() : m_mapSaveInfo.count(nDeviceId) != 0;
+        requestPending = nDeviceId == 0 ? !m_saves->mapSaveInfo.empty()
+                                        : m_saves->mapSaveInfo.count(nDeviceId) != 0;
     }
 
     // Queued, overflow and running writes all count: every file is still to be written.
@@ -188,25 +211,37 @@ void DeviceControl::StopThreadPool()
         m_threadPool->Stop();
 }
 
-void DeviceControl::QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount)
+void DeviceControl::QueueRawFile(QString strPath, const uint16_t* pSamples, int32_t nCount,
+                                 const Tally& pTally)
 {
-    QueueSaveTask(FrameSaveRecord::MakeRaw(std::move(strPath), pSamples, nCount));
+    FrameSaveRecord record = FrameSaveRecord::MakeRaw(std::move(strPath), pSamples, nCount);
+    record.tally = pTally;
+    QueueSaveTask(std::move(record));
 }
 
 void DeviceControl::QueuePngFile(QString strPath, const uint8_t* pRgb, int32_t nWidth,
-                                 int32_t nHeight)
+                                 int32_t nHeight, const Tally& pTally)
 {
-    QueueSaveTask(FrameSaveRecord::MakePng(std::move(strPath), pRgb, nWidth, nHeight));
+    FrameSaveRecord record = FrameSaveRecord::MakePng(std::move(strPath), pRgb, nWidth, nHeight);
+    record.tally = pTally;
+    QueueSaveTask(std::move(record));
 }
 
 void DeviceControl::QueuePcdFile(QString strPath, const float* pPoints, int32_t nWidth,
-                                 int32_t nHeight)
+                                 int32_t nHeight, const Tally& pTally)
 {
-    QueueSaveTask(FrameSaveRecord::MakePointCloud(std::move(strPath), pPoints, nWidth, nHeight));
+    FrameSaveRecord record =
+        FrameSaveRecord::MakePointCloud(std::move(strPath), pPoints, nWidth, nHeight);
+    record.tally = pTally;
+    QueueSaveTask(std::move(record));
 }
 
 void DeviceControl::QueueSaveTask(FrameSaveRecord record)
 {
-    if (m_threadPool)
-        m_threadPool->Append(new FrameSaveTask(std::move(record)));
+    if (!m_threadPool)
+        return;
+    // Counted before it can run, so that the request cannot look complete before its last file.
+    if (record.tally)
+        record.tally->Queued();
+    m_threadPool->Append(new FrameSaveTask(std::move(record)));
 }

@@ -6,6 +6,7 @@
 // never occupy Qt's global pool, where the open-all task and the uploads run.
 #include "DeviceControl.h"
 
+#include "DeviceControlState.h"
 #include "LogEvent.h"
 
 #include <QThreadPool>
@@ -72,8 +73,8 @@ ErrorCode DeviceControl::StartStreaming(uint32_t nDeviceId, StreamType type)
     // streams, also when a device is started again without a stop.
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        m_mapStreamType[nDeviceId] = type;
-        m_setRgbdSizeReported.erase(nDeviceId);
+        m_devices->mapStreamType[nDeviceId] = type;
+        m_devices->setRgbdSizeReported.erase(nDeviceId);
     }
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.eStreamType = type; }))
         return EC_SUCCESS;
@@ -93,14 +94,14 @@ ErrorCode DeviceControl::StartStreaming(uint32_t nDeviceId, StreamType type)
 
     auto stopFlag = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    m_mapStopFlag[nDeviceId] = stopFlag;
+    m_devices->mapStopFlag[nDeviceId] = stopFlag;
     // Every task that has not ended holds a thread, a stopped one that is late included.
     const int running = static_cast<int>(
-        std::count_if(m_mapFuture.begin(), m_mapFuture.end(),
+        std::count_if(m_devices->mapFuture.begin(), m_devices->mapFuture.end(),
                       [](const auto& entry) { return !entry.second.isFinished(); }));
     if (m_acquisitionPool->maxThreadCount() < running + 1)
         m_acquisitionPool->setMaxThreadCount(running + 1);
-    m_mapFuture[nDeviceId] =
+    m_devices->mapFuture[nDeviceId] =
         QtConcurrent::run(m_acquisitionPool.get(),
                           [this, nDeviceId, stopFlag] { AcquireFrames(nDeviceId, stopFlag); });
     return EC_SUCCESS;
@@ -117,8 +118,8 @@ ErrorCode DeviceControl::ChangeStreaming(uint32_t nDeviceId, StreamType type)
         return EC_FAILED;
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        m_mapStreamType[nDeviceId] = type;
-        m_setRgbdSizeReported.erase(nDeviceId);
+        m_devices->mapStreamType[nDeviceId] = type;
+        m_devices->setRgbdSizeReported.erase(nDeviceId);
     }
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.eStreamType = type; }))
         return EC_SUCCESS;
@@ -134,10 +135,10 @@ ErrorCode DeviceControl::StopStreaming(uint32_t nDeviceId)
     bool hasTask = false;
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        auto future = m_mapFuture.find(nDeviceId);
-        if (future != m_mapFuture.end()) {
-            auto flag = m_mapStopFlag.find(nDeviceId);
-            if (flag != m_mapStopFlag.end() && flag->second)
+        auto future = m_devices->mapFuture.find(nDeviceId);
+        if (future != m_devices->mapFuture.end()) {
+            auto flag = m_devices->mapStopFlag.find(nDeviceId);
+            if (flag != m_devices->mapStopFlag.end() && flag->second)
                 flag->second->store(true);
             task = future->second;
             hasTask = true;
@@ -159,10 +160,10 @@ ErrorCode DeviceControl::StopStreaming(uint32_t nDeviceId)
     if (::StopStreaming(nDeviceId) != 0)
         return EC_FAILED;
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    auto param = m_mapDeviceParam.find(nDeviceId);
-    if (param != m_mapDeviceParam.end())
+    auto param = m_devices->mapDeviceParam.find(nDeviceId);
+    if (param != m_devices->mapDeviceParam.end())
         param->second.eStreamType = STREAM_NONE;
-    m_mapStreamType.erase(nDeviceId);
+    m_devices->mapStreamType.erase(nDeviceId);
     return EC_SUCCESS;
 }
 
@@ -176,7 +177,7 @@ bool DeviceControl::StopAllTasks(int nTimeoutMs)
 {
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        for (auto& entry : m_mapStopFlag) {
+        for (auto& entry : m_devices->mapStopFlag) {
             if (entry.second)
                 entry.second->store(true);
         }
@@ -184,9 +185,9 @@ bool DeviceControl::StopAllTasks(int nTimeoutMs)
     const bool ended = m_acquisitionPool->waitForDone(nTimeoutMs);
     // The tasks that ended are forgotten; a late one stays, told to stop, until it ends.
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    for (auto it = m_mapFuture.begin(); it != m_mapFuture.end();) {
+    for (auto it = m_devices->mapFuture.begin(); it != m_devices->mapFuture.end();) {
         if (ended || it->second.isFinished())
-            it = m_mapFuture.erase(it);
+            it = m_devices->mapFuture.erase(it);
         else
             ++it;
     }
@@ -195,11 +196,11 @@ bool DeviceControl::StopAllTasks(int nTimeoutMs)
 
 bool DeviceControl::IsRunningTaskLocked(uint32_t nDeviceId) const
 {
-    auto future = m_mapFuture.find(nDeviceId);
-    if (future == m_mapFuture.end() || future->second.isFinished())
+    auto future = m_devices->mapFuture.find(nDeviceId);
+    if (future == m_devices->mapFuture.end() || future->second.isFinished())
         return false;
-    auto flag = m_mapStopFlag.find(nDeviceId);
-    return !(flag != m_mapStopFlag.end() && flag->second && flag->second->load());
+    auto flag = m_devices->mapStopFlag.find(nDeviceId);
+    return !(flag != m_devices->mapStopFlag.end() && flag->second && flag->second->load());
 }
 
 bool DeviceControl::AwaitStoppedTask(uint32_t nDeviceId)
@@ -207,8 +208,8 @@ bool DeviceControl::AwaitStoppedTask(uint32_t nDeviceId)
     QFuture<void> task;
     {
         std::lock_guard<std::mutex> lock(m_deviceMutex);
-        auto future = m_mapFuture.find(nDeviceId);
-        if (future == m_mapFuture.end() || IsRunningTaskLocked(nDeviceId))
+        auto future = m_devices->mapFuture.find(nDeviceId);
+        if (future == m_devices->mapFuture.end() || IsRunningTaskLocked(nDeviceId))
             return true;
         task = future->second;
     }
@@ -224,9 +225,9 @@ bool DeviceControl::AwaitStoppedTask(uint32_t nDeviceId)
 void DeviceControl::ForgetTask(uint32_t nDeviceId, const QFuture<void>& task)
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    auto future = m_mapFuture.find(nDeviceId);
-    if (future != m_mapFuture.end() && future->second == task)
-        m_mapFuture.erase(future);
+    auto future = m_devices->mapFuture.find(nDeviceId);
+    if (future != m_devices->mapFuture.end() && future->second == task)
+        m_devices->mapFuture.erase(future);
 }
 
 void DeviceControl::AcquireFrames(uint32_t nDeviceId, std::shared_ptr<std::atomic<bool>> pStopFlag)
@@ -312,6 +313,6 @@ void DeviceControl::ReplayConfiguration(uint32_t nDeviceId)
 bool DeviceControl::IsAcquiring(uint32_t nDeviceId) const
 {
     std::lock_guard<std::mutex> lock(m_deviceMutex);
-    auto future = m_mapFuture.find(nDeviceId);
-    return future != m_mapFuture.end() && !future->second.isFinished();
+    auto future = m_devices->mapFuture.find(nDeviceId);
+    return future != m_devices->mapFuture.end() && !future->second.isFinished();
 }

@@ -2,6 +2,7 @@
 
 #include "DeviceControl.h"
 #include "DialogSeam.h"
+#include "SaveRequestWatcher.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -251,7 +252,7 @@ QPixmap PixmapFromGray8(const void* data, int width, int height)
     QT_TRANSLATE_NOOP("GraphRGBWidget", "Save failed,Please check save folder"),
 };
 
-bool RequestPhoto(int deviceId, uint8_t mask, const char* context)
+bool RequestPhoto(int deviceId, uint8_t mask, const char* context, QWidget* view)
 {
     DeviceControl* control = DeviceControl::GetInstance();
     const uint32_t id = static_cast<uint32_t>(deviceId);
@@ -261,7 +262,7 @@ bool RequestPhoto(int deviceId, uint8_t mask, const char* context)
                                 QCoreApplication::translate(context, "Currently saving"));
         return false;
     }
-    if (control->StartSaveFrames(id, mask) != EC_SUCCESS) {
+    if (SaveRequestWatcher::Start(view, id, mask) != EC_SUCCESS) {
         DialogSeam::ShowMessage(
             QMessageBox::Warning, QCoreApplication::translate(context, "Warning"),
             QCoreApplication::translate(context, "Save failed,Please check save folder"));

@@ -18,8 +18,8 @@
 //   m_imageMutex and the view emits its queued update signal after unlocking.
 // - Time stamp: GraphView::FormatTimeStamp(ms) (thread-safe, local time).
 // - Colour bar: GraphView::PaintColorBar(bar) in the bar's paint event, PlaceColorBar on resize.
-// - Photo button: GraphView::RequestPhoto(deviceId, mask, "<ViewClass>") shows the boxes with
-//   the texts translated in the view class's context.
+// - Photo button: GraphView::RequestPhoto(deviceId, mask, "<ViewClass>", this) shows the boxes
+//   with the texts translated in the view class's context.
 #pragma once
 
 #include <QAbstractButton>
@@ -141,8 +141,9 @@ QPixmap PixmapFromGray8(const void* data, int width, int height);
 
 // The photo button: "Currently saving" (Information, "Info") while the device saves; otherwise
 // a save request with `mask`, and "Save failed,Please check save folder" (Warning, "Warning")
-// when it is refused. Texts are translated in `context` (the view class's name). True when a
-// save request was started. GUI thread.
-bool RequestPhoto(int deviceId, uint8_t mask, const char* context);
+// when it is refused. Texts are translated in `context` (the view class's name). A started
+// request is watched for `view` (SaveRequestWatcher): files that could not be written are shown
+// by `view` once the request ends. True when a save request was started. GUI thread.
+bool RequestPhoto(int deviceId, uint8_t mask, const char* context, QWidget* view);
 
 }  // namespace GraphView

@@ -59,7 +59,7 @@ void GraphWidgetBase::on_btn_start_clicked()
 
 void GraphWidgetBase::on_btn_photo_clicked()
 {
-    GraphView::RequestPhoto(m_nDeviceId, PhotoMask(), m_controls.photoContext);
+    GraphView::RequestPhoto(m_nDeviceId, PhotoMask(), m_controls.photoContext, this);
 }
 
 void GraphWidgetBase::on_btn_expend_clicked()

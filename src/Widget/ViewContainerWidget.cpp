@@ -6,6 +6,7 @@
 #include "GlobalDefine.h"
 #include "GraphWidgetBase.h"
 #include "LogEvent.h"
+#include "SaveRequestWatcher.h"
 #include "ui_ViewContainerWidget.h"
 
 #include <QCoreApplication>
@@ -355,6 +356,7 @@ void ViewContainerWidget::slot_save_current_device_all_photo()
         break;
     default: return;  // nothing to save for this stream type
     }
-    if (control->StartSaveFrames(nDeviceId, mask) != EC_SUCCESS)
+    // Files that cannot be written show once the request ends, from this window.
+    if (SaveRequestWatcher::Start(this, nDeviceId, mask) != EC_SUCCESS)
         DialogSeam::ShowMessage(QMessageBox::Critical, tr("Error"), tr("Save data failed!"));
 }

@@ -7,8 +7,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include "AppStartup.h"
 #include "Configuration.h"
+#include "LogCapture.h"
 
 namespace {
 
@@ -118,7 +121,7 @@ TEST(ConfigurationTest, ReaderConversions)
     EXPECT_FALSE(c.depthConfig.depth) << "\"true\" is no number: false";
     EXPECT_FALSE(c.depthConfig.pcl) << "missing";
     EXPECT_TRUE(c.depthConfig.ir) << "any integer other than 0";
-    EXPECT_EQ(c.rgbConfig.frame, 12);
+    EXPECT_EQ(c.rgbConfig.frame, 10) << "12 is beyond the save panel's bound";
     EXPECT_EQ(c.rgbConfig.path, "/data/rgb");
     EXPECT_FALSE(c.rgbdConfig.rgbd);
     EXPECT_FALSE(c.rgbdConfig.rgbdPcl);
@@ -153,13 +156,90 @@ TEST(ConfigurationTest, WritersStoreTextAndRoundTripNonAscii)
 
     const SaveConfiguration c = readSaveConfiguration(dir.path());
     EXPECT_EQ(c.depthConfig.path, nonAscii);
-    EXPECT_EQ(c.depthConfig.frame, 25);
+    EXPECT_EQ(c.depthConfig.frame, 10) << "25 is written as given, read within the bounds";
     EXPECT_TRUE(c.depthConfig.pcl);
     EXPECT_FALSE(c.depthConfig.depth);
     EXPECT_EQ(c.rgbConfig.frame, 3);
     EXPECT_EQ(c.rgbdConfig.frame, 4);
     EXPECT_TRUE(c.rgbdConfig.rgbdPcl);
     EXPECT_EQ(c.rgbdConfig.path, "/rgbd");
+}
+
+// A hand-edited count is read with the bounds the save panel allows (0 to 10), so a request never
+// queues more frames than the panel could ask for; a count beyond them is logged.
+TEST(ConfigurationTest, FrameCountsAreReadWithinThePanelsBounds)
+{
+    const struct {
+        const char* text;
+        int frames;
+        bool logged;
+    } cases[] = {
+        {"0", 0, false},   {"1", 1, false},      {"10", 10, false},
+        {" 7 ", 7, false}, {"11", 10, true},     {"100000", 10, true},
+        {"-1", 0, true},   {"-100000", 0, true}, {"99999999999999999999", 10, true},
+        {"abc", 0, false}, {"", 0, false},       {"+3", 3, false},
+    };
+    for (const char* key : {"frame", "RGBFrame", "RGBDFrame"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(key) + " = '" + c.text + "'");
+            QTemporaryDir dir;
+            WriteText(dir.path() + "/configuration.ini",
+                      QByteArray("[saveConfiguration]\n") + key + "=" + c.text + "\n");
+            LogCapture log;
+            const SaveConfiguration config = readSaveConfiguration(dir.path());
+            const int frames = std::string(key) == "frame"      ? config.depthConfig.frame
+                               : std::string(key) == "RGBFrame" ? config.rgbConfig.frame
+                                                                : config.rgbdConfig.frame;
+            EXPECT_EQ(frames, c.frames);
+            ASSERT_TRUE(log.Settle());
+            EXPECT_EQ(log.Count("is outside 0..10"), c.logged ? 1 : 0);
+        }
+    }
+}
+
+// A settings write that does not reach the file is reported and logged, never taken for done.
+TEST(ConfigurationTest, WritesThatCannotReachTheFileReturnFalseAndAreLogged)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    WriteText(root.path() + "/plainfile", "x");  // a folder below it cannot exist
+    ASSERT_TRUE(QDir(root.path()).mkpath("ini_is_a_folder/configuration.ini"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("read_only"));
+    WriteText(root.path() + "/read_only/configuration.ini", "[saveConfiguration]\nframe=3\n");
+    QFile::setPermissions(root.path() + "/read_only/configuration.ini",
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    // The superuser writes a read-only file all the same; that case is tested where it holds.
+    const bool readOnlyHolds =
+        access(qPrintable(root.path() + "/read_only/configuration.ini"), W_OK) != 0;
+
+    std::vector<QString> dirs = {root.path() + "/plainfile/below",
+                                 root.path() + "/ini_is_a_folder"};
+    if (readOnlyHolds)
+        dirs.push_back(root.path() + "/read_only");
+    for (const QString& dir : dirs) {
+        SCOPED_TRACE(dir.toStdString());
+        LogCapture log;
+        EXPECT_FALSE(writeIniValue(dir, "saveConfiguration", "frame", "5"));
+        EXPECT_FALSE(saveDepthConfig(dir, DepthSaveConfig{4, true, true, true, "/d"}));
+        EXPECT_FALSE(saveRgbConfig(dir, RgbSaveConfig{4, "/r"}));
+        EXPECT_FALSE(saveRgbdConfig(dir, RgbdSaveConfig{4, true, true, "/rd"}));
+        EXPECT_FALSE(initConfiguration(dir));
+        const std::string file = configurationFilePath(dir).toStdString();
+        ASSERT_TRUE(log.Settle());
+        EXPECT_EQ(log.Count("Cannot write " + file), 7) << "each write logged with its file";
+    }
+    if (readOnlyHolds) {
+        EXPECT_EQ(readSaveConfiguration(root.path() + "/read_only").depthConfig.frame, 3)
+            << "the file keeps its value";
+    }
+
+    QTemporaryDir writable;
+    LogCapture log;
+    EXPECT_TRUE(writeIniValue(writable.path(), "saveConfiguration", "frame", "5"));
+    EXPECT_TRUE(writeIniValue(writable.path(), "saveConfiguration", "", "x"));
+    EXPECT_TRUE(initConfiguration(writable.path()));
+    ASSERT_TRUE(log.Settle());
+    EXPECT_EQ(log.Count("Cannot write"), 0);
 }
 
 TEST(ConfigurationTest, WriteIniValue)

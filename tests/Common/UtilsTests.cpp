@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <thread>
 #include <vector>
+
+#include <climits>
+#include <thread>
 
 #include <unistd.h>
 
+#include "LogCapture.h"
 #include "Utils.h"
 
 TEST(MakeDirPathTest, ExistingDirectoryIsReturnedUnchanged)
@@ -102,6 +105,66 @@ TEST(MakeDirPathTest, ConcurrentCreatorsAllSucceed)
             w.join();
         EXPECT_EQ(ok.load(), 4) << "round " << round;
     }
+}
+
+namespace {
+
+// `base` followed by one-letter levels ("/d/d/...") up to exactly `bytes` bytes of UTF-8.
+QString LevelsUpTo(const QString& base, int bytes)
+{
+    QString path = base;
+    while (path.toUtf8().size() + 2 <= bytes)
+        path += QStringLiteral("/d");
+    if (path.toUtf8().size() < bytes)
+        path += QStringLiteral("e");  // one byte short: lengthen the last name
+    return path;
+}
+
+}  // namespace
+
+// A save directory comes from a hand-editable file: its depth must never cost the writer thread
+// its stack, and a path the system cannot hold is refused, logged, with nothing created.
+TEST(MakeDirPathTest, PathsAtOrBeyondTheSystemLimitAreRefusedAndLogged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString deep = dir.path();
+    for (int level = 0; level < 12000; ++level)
+        deep += QStringLiteral("/d");
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"12,000 levels", deep},
+        {"PATH_MAX bytes", LevelsUpTo(dir.path(), PATH_MAX)},
+        {"one long name", dir.path() + "/" + QString(PATH_MAX, QLatin1Char('n'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        QString result = QStringLiteral("not called");
+        // A writer thread's stack, as the frame files are written on one.
+        std::thread writer([&] { result = makeDirPath(c.path); });
+        writer.join();
+        EXPECT_TRUE(result.isEmpty());
+        EXPECT_TRUE(log.WaitFor("longer than the system allows"));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+            << "nothing is created";
+    }
+}
+
+TEST(MakeDirPathTest, DeepPathBelowTheLimitIsCreatedLevelByLevel)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = LevelsUpTo(dir.path(), PATH_MAX - 1);
+    ASSERT_EQ(path.toUtf8().size(), PATH_MAX - 1);
+    QString result;
+    std::thread writer([&] { result = makeDirPath(path); });
+    writer.join();
+    EXPECT_EQ(result, path);
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(makeDirPath(path), path) << "an existing deep path is returned unchanged";
 }
 
 TEST(FullWidthPunctuationTest, TheSixteenMarks)

@@ -21,79 +21,11 @@
 #include "DeviceControl.h"
 #include "Eventually.h"
 #include "HalvorenSim.h"
-#include "LogAppender.h"
-#include "LogAppenderManager.h"
-#include "LogEvent.h"
-#include "Logger.h"
+#include "LogCapture.h"
 
 namespace pipeline_test {
 
-// Collects the messages of every log statement while it lives (takes the file appender's slot).
-class LogCapture {
-public:
-    LogCapture() : m_appender(std::make_shared<Appender>())
-    {
-        m_appender->Start();
-        LogAppenderManager& manager = Logger::GetInstance()->GetAppenderManager();
-        manager.RemoveAppender(LOG_APPENDER_FILE);
-        manager.AddAppender(LOG_APPENDER_FILE, m_appender);
-    }
-    ~LogCapture()
-    {
-        Logger::GetInstance()->GetAppenderManager().RemoveAppender(LOG_APPENDER_FILE);
-        m_appender->Stop();
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // Waits (bounded) until a message containing `text` has been logged at `level`.
-    bool WaitFor(const std::string& text, LogLevel level = LogLevel::ERROR)
-    {
-        return Eventually([&] { return Count(text, level) > 0; });
-    }
-    // Waits (bounded) until every record this thread logged before the call has been captured:
-    // records reach the capture in the order they were logged, so a marker logged now comes last.
-    bool Flush()
-    {
-        const std::string marker = "log capture flush " + std::to_string(++m_flushes);
-        LOG_DEBUG << marker;
-        return WaitFor(marker, LogLevel::DEBUG);
-    }
-    int Count(const std::string& text, LogLevel level = LogLevel::ERROR)
-    {
-        return static_cast<int>(Sources(text, level).size());
-    }
-    // The source file of every record at `level` whose message contains `text`, in logging order.
-    std::vector<std::string> Sources(const std::string& text, LogLevel level = LogLevel::ERROR)
-    {
-        std::lock_guard<std::mutex> lock(m_appender->mutex);
-        std::vector<std::string> files;
-        for (const Entry& entry : m_appender->entries) {
-            if (entry.level == level && entry.content.find(text) != std::string::npos)
-                files.push_back(entry.file);
-        }
-        return files;
-    }
-
-private:
-    struct Entry {
-        LogLevel level;
-        std::string file;
-        std::string content;
-    };
-    struct Appender : LogAppender {
-        ~Appender() override { Stop(); }
-        void Log(std::shared_ptr<LogEvent> event) override
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            entries.push_back({event->GetLevel(), event->GetFile(), event->GetContent()});
-        }
-        std::mutex mutex;
-        std::vector<Entry> entries;
-    };
-    std::shared_ptr<Appender> m_appender;
-    int m_flushes = 0;
-};
+using ::LogCapture;
 
 inline QByteArray ReadFile(const QString& path)
 {

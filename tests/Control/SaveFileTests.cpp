@@ -1,17 +1,29 @@
 // Frame-save records and the files they write, read back: RAW bytes, PNG pixels, PCD and PLY
-// headers and points; write failures logged while the writer pool goes on.
+// headers and points, the clouds byte for byte as PCL writes them; a disk that fills leaves no
+// file cut short under a frame's name; write failures logged while the writer pool goes on.
 #include <gtest/gtest.h>
+
+#include <pcl/io/pcd_io.h>
+#include <pcl/io/ply_io.h>
+#include <pcl/point_cloud.h>
+#include <pcl/point_types.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FrameFileWriter.h"
 #include "FrameProcessingTestSupport.h"
 #include "FrameSaveRecord.h"
 #include "FrameSaveTask.h"
@@ -74,6 +86,35 @@ std::vector<uint16_t> Samples(int count)
         samples[static_cast<size_t>(i)] = static_cast<uint16_t>(0x1234 + i * 257);
     return samples;
 }
+
+// Every entry of a folder, the hidden ones (temporary files) included, as "a, b".
+std::string Entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.sort();
+    return names.join(", ").toStdString();
+}
+
+// A cloud record's points: x, y, z, then r, g, b in 0..1 (6 floats per point).
+std::vector<float> CloudFloats(const std::vector<float>& xyz)
+{
+    std::vector<float> points;
+    for (size_t i = 0; i < xyz.size() / 3; ++i) {
+        points.insert(points.end(), {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
+        for (size_t c = 0; c < 3; ++c)
+            points.push_back(static_cast<float>((i * 37 + c * 101) % 256) * 0.003921569f);
+    }
+    return points;
+}
+
+// Lifts the test byte budget of the frame-file writers when it ends.
+struct ByteBudget {
+    explicit ByteBudget(int64_t bytes) { FrameFileWriter::SetByteBudgetForTests(bytes); }
+    ~ByteBudget() { FrameFileWriter::SetByteBudgetForTests(-1); }
+    ByteBudget(const ByteBudget&) = delete;
+    ByteBudget& operator=(const ByteBudget&) = delete;
+};
 
 class SaveFileTest : public ::testing::Test {
 protected:
@@ -239,25 +280,26 @@ TEST_F(SaveFileTest, FailuresAreLoggedAndWriteNothing)
     // A folder below a plain file cannot be made.
     FrameSaveRecord noFolder =
         FrameSaveRecord::MakeRaw(Path("plainfile/sub/Depth[1].raw"), samples.data(), 12);
-    saveFrameItem(noFolder);
+    EXPECT_EQ(saveFrameItem(noFolder), 1);
     EXPECT_TRUE(noFolder.vecSamples.empty());
     EXPECT_FALSE(QFile::exists(Path("plainfile/sub")));
     EXPECT_TRUE(log.WaitFor("cannot create folder"));
 
-    // A raw path taken by a folder.
+    // A raw path taken by a folder: nothing replaces the folder, no temporary file stays.
     FrameSaveRecord blocked =
         FrameSaveRecord::MakeRaw(Path("dir_in_the_way/Depth[1].raw"), samples.data(), 12);
-    saveFrameItem(blocked);
+    EXPECT_EQ(saveFrameItem(blocked), 1);
     EXPECT_TRUE(blocked.vecSamples.empty());
     EXPECT_TRUE(QFileInfo(Path("dir_in_the_way/Depth[1].raw")).isDir());
-    EXPECT_TRUE(log.WaitFor("cannot open"));
+    EXPECT_EQ(Entries(Path("dir_in_the_way")), "Depth[1].raw");
+    EXPECT_TRUE(log.WaitFor("cannot write " + Path("dir_in_the_way/Depth[1].raw").toStdString()));
 
-    // A PCD path taken by a folder: PCL fails (or throws); no PLY is written.
+    // A PCD path taken by a folder: no PLY is written.
     FrameSaveRecord cloud =
         FrameSaveRecord::MakePointCloud(Path("pcd/PointCloud[1].pcd"), points.data(), 4, 3);
-    saveFrameItem(cloud);
+    EXPECT_EQ(saveFrameItem(cloud), 2);
     EXPECT_FALSE(cloud.cloud);
-    EXPECT_FALSE(QFile::exists(Path("pcd/PointCloud[1].ply")));
+    EXPECT_EQ(Entries(Path("pcd")), "PointCloud[1].pcd");
     EXPECT_TRUE(log.WaitFor("PointCloud[1].pcd"));
 }
 
@@ -284,4 +326,181 @@ TEST_F(SaveFileTest, PoolKeepsWritingAfterFailedTasks)
     for (int i = 1; i <= 12; ++i)
         EXPECT_EQ(ReadFile(Path(QString("ok/Depth[%1].raw").arg(i))).size(), 8) << i;
     EXPECT_TRUE(Eventually([&] { return log.Count("cannot create folder") == 12; }));
+}
+
+// The ASCII clouds are the files PCL's writers make of the same cloud, byte for byte (users and
+// tools read them back): awkward values (NaN of either sign, infinities, subnormals, -0, the
+// extremes, values that need all eight digits) and thousands of random bit patterns.
+TEST_F(SaveFileTest, AsciiCloudsAreByteForByteWhatPclWrites)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> awkward = {0.f,
+                                        -0.f,
+                                        1.5f,
+                                        -2.25f,
+                                        1000.123456789f,
+                                        1e-10f,
+                                        3e20f,
+                                        nan,
+                                        -nan,
+                                        inf,
+                                        -inf,
+                                        1e-40f,
+                                        0.1f,
+                                        0.3f,
+                                        123456789.f,
+                                        -1e-5f,
+                                        65535.f,
+                                        6000.0001f,
+                                        -0.000123456789f,
+                                        33.333332f,
+                                        1e7f,
+                                        std::numeric_limits<float>::max(),
+                                        std::numeric_limits<float>::lowest(),
+                                        std::numeric_limits<float>::min(),
+                                        std::numeric_limits<float>::denorm_min(),
+                                        7.f,
+                                        8.f,
+                                        9.f,
+                                        0.5f,
+                                        2.f / 3.f,
+                                        -1e30f,
+                                        4.2e-7f,
+                                        100.f,
+                                        1e8f,
+                                        99999999.f,
+                                        -12345.678f};
+    std::mt19937 random(20240315);
+    std::vector<float> bits(3 * 4096);
+    for (float& value : bits) {
+        const uint32_t pattern = random();
+        std::memcpy(&value, &pattern, sizeof value);
+    }
+    const struct {
+        const char* name;
+        std::vector<float> xyz;
+        int width;
+        int height;
+    } cases[] = {
+        {"awkward values, organised", awkward, 4, 3},
+        {"one point", {1.f, 2.f, 3.f}, 1, 1},
+        {"random bit patterns", bits, 64, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.xyz.size(), size_t(3 * c.width * c.height));
+        const std::vector<float> points = CloudFloats(c.xyz);
+        const QString pcd = Path(QString("ours/%1/PointCloud[1].pcd").arg(c.name));
+        FrameSaveRecord record =
+            FrameSaveRecord::MakePointCloud(pcd, points.data(), c.width, c.height);
+        const std::shared_ptr<pcl::PointCloud<pcl::PointXYZRGB>> cloud = record.cloud;
+        EXPECT_EQ(saveFrameItem(record), 0);
+
+        const QString reference = Path(QString("pcl-%1").arg(&c - cases));
+        ASSERT_EQ(pcl::PCDWriter().writeASCII((reference + ".pcd").toStdString(), *cloud), 0);
+        ASSERT_EQ(pcl::PLYWriter().write((reference + ".ply").toStdString(), *cloud), 0);
+        const QByteArray ourPcd = ReadFile(pcd);
+        const QByteArray ourPly = ReadFile(QString(pcd).replace(".pcd", ".ply"));
+        ASSERT_FALSE(ourPcd.isEmpty());
+        EXPECT_TRUE(ourPcd == ReadFile(reference + ".pcd"))
+            << ourPcd.left(2000).toStdString() << "\nPCL:\n"
+            << ReadFile(reference + ".pcd").left(2000).toStdString();
+        EXPECT_TRUE(ourPly == ReadFile(reference + ".ply"))
+            << ourPly.left(2000).toStdString() << "\nPCL:\n"
+            << ReadFile(reference + ".ply").left(2000).toStdString();
+    }
+}
+
+// A disk that fills while a frame file is written (the writers' byte budget runs out, writes
+// then fail with ENOSPC): no file is left under the frame's name, cut short or empty, no
+// temporary file stays behind, and the file and the reason are logged. A RAW file small enough
+// to sit in a write buffer fails at its flush; the PLY fails after a whole PCD, which stays.
+TEST_F(SaveFileTest, FullDiskLeavesNoFileUnderAFrameName)
+{
+    const std::vector<uint16_t> small = Samples(12);
+    const std::vector<uint16_t> large = Samples(640 * 480);
+    std::vector<uint8_t> rgb(64 * 48 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(i * 7 + i / 193);
+    std::vector<float> xyz(3 * 32 * 24);
+    for (size_t i = 0; i < xyz.size(); ++i)
+        xyz[i] = 0.37f * static_cast<float>(i) - 100.f;
+    const std::vector<float> cloud = CloudFloats(xyz);
+    const std::vector<float> tinyCloud = CloudFloats({1.f, 2.f, 3.f, 4.f, 5.f, 6.f});
+
+    // What each record writes when the disk has room.
+    const auto make = [&](int kind, const QString& path) {
+        switch (kind) {
+        case 0: return FrameSaveRecord::MakeRaw(path + ".raw", small.data(), int(small.size()));
+        case 1: return FrameSaveRecord::MakeRaw(path + ".raw", large.data(), int(large.size()));
+        case 2: return FrameSaveRecord::MakePng(path + ".png", rgb.data(), 64, 48);
+        case 3: return FrameSaveRecord::MakePointCloud(path + ".pcd", cloud.data(), 32, 24);
+        default: return FrameSaveRecord::MakePointCloud(path + ".pcd", tinyCloud.data(), 2, 1);
+        }
+    };
+    const char* const suffix[] = {".raw", ".raw", ".png", ".pcd", ".pcd"};
+    qint64 sizes[5] = {};
+    qint64 plySizes[5] = {};
+    for (int kind = 0; kind < 5; ++kind) {
+        FrameSaveRecord record = make(kind, Path(QString("room/%1").arg(kind)));
+        ASSERT_EQ(saveFrameItem(record), 0);
+        sizes[kind] = QFileInfo(Path(QString("room/%1%2").arg(kind).arg(suffix[kind]))).size();
+        plySizes[kind] = QFileInfo(Path(QString("room/%1.ply").arg(kind))).size();
+        ASSERT_GT(sizes[kind], 0);
+    }
+    ASSERT_LT(sizes[0], 256 * 1024) << "the small RAW file fits in the writer's buffer";
+
+    const struct {
+        const char* name;
+        int kind;
+        int64_t budget;
+        int notWritten;
+        bool pcdStays;
+    } cases[] = {
+        {"empty disk, small RAW", 0, 0, 1, false},
+        {"small RAW cut short", 0, sizes[0] - 1, 1, false},
+        {"large RAW, no room", 1, 0, 1, false},
+        {"large RAW cut in its middle", 1, sizes[1] / 2, 1, false},
+        {"large RAW one byte short", 1, sizes[1] - 1, 1, false},
+        {"PNG cut short", 2, sizes[2] / 3, 1, false},
+        {"PNG one byte short", 2, sizes[2] - 1, 1, false},
+        {"PCD cut in its header", 3, 100, 2, false},
+        {"PCD cut in its points", 3, sizes[3] / 2, 2, false},
+        {"PLY cut after a whole PCD", 3, sizes[3] + plySizes[3] / 2, 1, true},
+        {"PLY one byte short", 4, sizes[4] + plySizes[4] - 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Path(QString("full/%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString base = folder + "/Frame[1]";
+        LogCapture log;
+        int notWritten = -1;
+        {
+            ByteBudget budget(c.budget);
+            FrameSaveRecord record = make(c.kind, base);
+            notWritten = saveFrameItem(record);
+        }
+        EXPECT_EQ(notWritten, c.notWritten);
+        const QString file = base + suffix[c.kind];
+        std::string expected;
+        if (c.pcdStays) {
+            expected = "Frame[1].pcd";
+            EXPECT_EQ(ReadFile(file), ReadFile(Path(QString("room/%1.pcd").arg(c.kind))))
+                << "the PCD is whole";
+        }
+        EXPECT_EQ(Entries(folder), expected) << "nothing cut short, no temporary file";
+        const QString failed = c.pcdStays ? base + ".ply" : file;
+        EXPECT_TRUE(
+            log.WaitFor("cannot write " + failed.toStdString() + ": No space left on device"));
+    }
+
+    // The disk has room again: the same records are written whole.
+    for (int kind = 0; kind < 5; ++kind) {
+        FrameSaveRecord record = make(kind, Path(QString("again/%1").arg(kind)));
+        EXPECT_EQ(saveFrameItem(record), 0);
+        EXPECT_EQ(QFileInfo(Path(QString("again/%1%2").arg(kind).arg(suffix[kind]))).size(),
+                  sizes[kind]);
+    }
 }

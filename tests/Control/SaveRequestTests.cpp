@@ -13,12 +13,14 @@
 #include <opencv2/imgproc.hpp>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Configuration.h"
+#include "FrameFileWriter.h"
 #include "FrameProcessingTestSupport.h"
 #include "FrameSaveStep.h"
 
@@ -94,14 +96,15 @@ protected:
         return Eventually([&] { return !m_control->IsSaving(id); });
     }
 
-    // Every file below `root` as "<tof|rgb|rgbd>/<name>", with the folder names checked.
+    // Every file below `root` as "<tof|rgb|rgbd>/<name>", with the folder names checked; hidden
+    // files too, so that a temporary file left behind shows.
     std::set<std::string> Files(const QString& root = QString())
     {
         const QString dir = root.isNull() ? m_out.path() : root;
         const QRegularExpression folder(
             QString("^\\d{14}(-\\d+)?_%1_(tof|rgb|rgbd)$").arg(kSerial));
         std::set<std::string> files;
-        QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo info(it.next());
             const QString parent = info.dir().dirName();
@@ -576,4 +579,138 @@ TEST_F(SaveRequestTest, SavingLastsUntilTheEndingFramesFilesAreWritten)
             << "round " << round;
         ASSERT_TRUE(Finished());
     }
+}
+
+namespace {
+
+// Every sig_save_request_finished while it lives, taken on the emitting thread.
+class FinishedRequests {
+public:
+    struct Report {
+        quint64 id;
+        int notWritten;
+        QStringList folders;
+    };
+
+    explicit FinishedRequests(DeviceControl* control)
+    {
+        m_connection = QObject::connect(control, &DeviceControl::sig_save_request_finished,
+                                        [this](quint64 id, int notWritten, QStringList folders) {
+                                            std::lock_guard<std::mutex> lock(m_mutex);
+                                            m_reports.push_back({id, notWritten, folders});
+                                        });
+    }
+    ~FinishedRequests() { QObject::disconnect(m_connection); }
+    FinishedRequests(const FinishedRequests&) = delete;
+    FinishedRequests& operator=(const FinishedRequests&) = delete;
+
+    std::vector<Report> Of(quint64 id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Report> found;
+        for (const Report& report : m_reports) {
+            if (report.id == id)
+                found.push_back(report);
+        }
+        return found;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reports.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Report> m_reports;
+    QMetaObject::Connection m_connection;
+};
+
+}  // namespace
+
+// A request is reported once, when it has ended and each of its files has been written or has
+// failed: with the number of files that could not be written and the folders they were meant
+// for. Folders that cannot be made and a disk that fills are both counted, file by file.
+TEST_F(SaveRequestTest, EachRequestIsReportedOnceWithTheFilesNotWritten)
+{
+    QFile blocker(m_config.path() + "/plainfile");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString unmakeable = m_config.path() + "/plainfile/below";
+    Watch(OBSERVER_DEPTH_IMAGE);
+    Watch(OBSERVER_RGB);
+    Stream(STREAM_DEPTHIRRGB);
+
+    const struct {
+        const char* name;
+        SaveFrameMask mask;
+        QString depthDir;  // null: the output folder
+        QString rgbDir;
+        int64_t byteBudget;  // negative: room enough
+        int notWritten;      // of two frames
+        QStringList failed;  // folder suffixes
+    } cases[] = {
+        {"all written", 15, QString(), QString(), -1, 0, {}},
+        // Depth PNG, RAW, PCD and PLY, IR RAW and PNG: 6 files per frame; 1 RGB PNG.
+        {"depth folder cannot be made", 15, unmakeable, QString(), -1, 12, {"_tof"}},
+        {"RGB folder cannot be made", 15, QString(), unmakeable, -1, 2, {"_rgb"}},
+        {"both cannot be made", 15, unmakeable, unmakeable, -1, 14, {"_tof", "_rgb"}},
+        {"disk full", 8, QString(), QString(), 0, 2, {"_rgb"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure(2, Switches{}, c.depthDir, c.rgbDir);
+        FinishedRequests finished(m_control);
+        quint64 id = 0;
+        {
+            FrameFileWriter::SetByteBudgetForTests(c.byteBudget);
+            ASSERT_EQ(m_control->StartSaveFrames(kDevice, c.mask, &id), EC_SUCCESS);
+            EXPECT_GT(id, 0u);
+            for (int seed = 1; seed <= 3; ++seed)
+                Process(STREAM_DEPTHIRRGB, seed);
+            ASSERT_TRUE(Finished());
+            FrameFileWriter::SetByteBudgetForTests(-1);
+        }
+        // Every file has been handled once IsSaving says no: the report has been made by then.
+        const std::vector<FinishedRequests::Report> reports = finished.Of(id);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(finished.Count(), 1u);
+        EXPECT_EQ(reports[0].notWritten, c.notWritten);
+        ASSERT_EQ(reports[0].folders.size(), c.failed.size());
+        for (int i = 0; i < c.failed.size(); ++i)
+            EXPECT_TRUE(reports[0].folders[i].endsWith(QString("_%1").arg(kSerial) + c.failed[i]))
+                << reports[0].folders[i].toStdString();
+    }
+}
+
+// Requests that write nothing get no number and no report; a request whose stream stops is
+// reported with what it wrote.
+TEST_F(SaveRequestTest, OnlyRequestsWithFilesAreNumberedAndReported)
+{
+    Watch(OBSERVER_DEPTH_IMAGE);
+    Stream(STREAM_DEPTH);
+    Configure(5, With(true, false, false, false, false));
+    FinishedRequests finished(m_control);
+    quint64 id = 99;
+    EXPECT_EQ(m_control->StartSaveFrames(999, 1, &id), EC_FAILED);
+    EXPECT_EQ(id, 0u) << "refused";
+    EXPECT_EQ(m_control->StartSaveFrames(kDevice, SAVE_MASK_RGB, &id), EC_SUCCESS);
+    EXPECT_EQ(id, 0u) << "nothing this stream delivers";
+
+    quint64 first = 0, second = 0;
+    ASSERT_EQ(m_control->StartSaveFrames(kDevice, 1, &first), EC_SUCCESS);
+    Process(STREAM_DEPTH, 1);
+    ASSERT_EQ(m_control->StopStreaming(kDevice), EC_SUCCESS);
+    ASSERT_TRUE(Finished());
+    Stream(STREAM_DEPTH);
+    ASSERT_EQ(m_control->StartSaveFrames(kDevice, 1, &second), EC_SUCCESS);
+    EXPECT_GT(second, first);
+    for (int seed = 1; seed <= 5; ++seed)
+        Process(STREAM_DEPTH, seed);
+    ASSERT_TRUE(Finished());
+
+    ASSERT_EQ(finished.Of(first).size(), 1u);
+    EXPECT_EQ(finished.Of(first)[0].notWritten, 0);
+    ASSERT_EQ(finished.Of(second).size(), 1u);
+    EXPECT_EQ(finished.Count(), 2u);
 }

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -434,6 +435,43 @@ TEST_F(DepthViewTest, PhotoAsksForDepthImageCloudAndIrAndRefusesWhileSaving)
                names.contains("PointCloud[2].pcd") && names.contains("IR[2].png");
     })) << files().join(' ').toStdString();
     control->StopStreaming(kDevice);
+}
+
+// Files that cannot be written show when the request ends, not at the click: once, from the view
+// whose photo button started it, with the folder and the number of files.
+TEST_F(DepthViewTest, PhotoWhoseFilesCannotBeWrittenWarnsOnceFromTheView)
+{
+    DialogRecorder dialogs;
+    DeviceControl* control = DeviceControl::GetInstance();
+    QTemporaryDir config, out;
+    QFile blocker(out.path() + "/plainfile");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    control->SetSaveConfigurationDir(config.path());
+    saveDepthConfig(config.path(),
+                    DepthSaveConfig{2, true, true, true, out.path() + "/plainfile/below"});
+    std::vector<DeviceInfo> devices;
+    ASSERT_EQ(control->FindDevice(devices), EC_SUCCESS);
+    ASSERT_EQ(control->OpenDevice(kDevice), EC_SUCCESS);
+    ASSERT_EQ(control->StartStreaming(kDevice, STREAM_DEPTHIR), EC_SUCCESS);
+
+    QTest::mouseClick(Child<QPushButton>("btn_photo"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.requests.empty()) << "the request itself is accepted";
+    ASSERT_TRUE(graph_test::ProcessEventsUntil(
+        [&] { return !control->IsSaving(kDevice) && !dialogs.requests.empty(); }));
+    control->StopStreaming(kDevice);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const DialogRequest& box = dialogs.requests[0];
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.title, QString("Warning"));
+    EXPECT_EQ(box.parent, view);
+    // Two frames of depth PNG, RAW, PCD, PLY, IR RAW and PNG, all for the depth folder.
+    EXPECT_TRUE(box.text.startsWith(
+        "12 file(s) of this save could not be written to: " + out.path() + "/plainfile/below/"))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith("_SIMTR9M0001_tof")) << box.text.toStdString();
 }
 
 // ---- closing ---------------------------------------------------------------------------------

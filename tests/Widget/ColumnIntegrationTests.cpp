@@ -74,7 +74,7 @@ TEST_F(ColumnInWindowTest, RecordsOfASplitClassNameTheClassWhicheverFileHoldsThe
     // A show-graph list without its header: the view container's creation part.
     CGlobalBroadcast::PostListEvent(BroadcastEvent::CUSTOM_EVENT_SHOW_GRAPH_LIST,
                                     QVariantList{101});
-    ASSERT_TRUE(log.Flush());
+    ASSERT_TRUE(log.Settle());
 
     struct Case {
         const char* message;

@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, DeviceListRecordsNameTheDeviceListAsTheirSource)
     HVSim_FailNext("OpenDevice", 102, 1, HV_STATUS_IO);
     Refresh();
     Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
-    ASSERT_TRUE(log.Flush());
+    ASSERT_TRUE(log.Settle());
 
     const std::vector<std::pair<std::string, LogLevel>> records = {
         {"Device_101 open success!", LogLevel::DEBUG},

@@ -235,7 +235,7 @@ TEST_F(ParameterPanelTest, ReapplyStopsOnlyWhenTheCameraRefuses)
             HVSim_FailNext("SetFrameResolution", c.id, 1, 1);
         c.panel->applyResolutionToDevice(c.type);
         EXPECT_EQ(c.calls, CallsOf({"SetFrameResolution"}));
-        ASSERT_TRUE(log.Flush());
+        ASSERT_TRUE(log.Settle());
         const std::string prefix = "Device_" + std::to_string(c.id) + " Info:set ";
         EXPECT_EQ(c.failed ? 1 : 0, log.Count(prefix, LogLevel::ERROR));
         if (c.failed) {

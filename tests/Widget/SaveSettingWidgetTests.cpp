@@ -244,6 +244,28 @@ TEST_F(SavePanelTest, ReloadShowsTheFileAndWritesNothingBack)
     EXPECT_NE(before, withIr);
 }
 
+// A hand-edited file may ask for any count: the panel shows, and a save request reads, the
+// count within the bounds the field accepts, and reloading writes nothing back.
+TEST_F(SavePanelTest, HandEditedCountsBeyondTheFieldsBoundsShowAsTheBound)
+{
+    auto depth = MakePanel(0, "DEPTH");
+    auto rgb = MakePanel(1, "RGB");
+    auto rgbd = MakePanel(2, "RGBD");
+    writeIniValue(m_dir.path(), "saveConfiguration", "frame", "100000");
+    writeIniValue(m_dir.path(), "saveConfiguration", "RGBFrame", "-5");
+    writeIniValue(m_dir.path(), "saveConfiguration", "RGBDFrame", "10");
+
+    CGlobalBroadcast::PostVoidEvent(BroadcastEvent::CUSTOM_EVENT_READ_USER_CONFIG);
+
+    EXPECT_EQ("10", Child<QLineEdit>(depth.get(), "line_frame")->text());
+    EXPECT_EQ("0", Child<QLineEdit>(rgb.get(), "line_frame")->text());
+    EXPECT_EQ("10", Child<QLineEdit>(rgbd.get(), "line_frame")->text());
+    for (auto* panel : {depth.get(), rgb.get(), rgbd.get()})
+        EXPECT_TRUE(Child<QLineEdit>(panel, "line_frame")->hasAcceptableInput());
+    EXPECT_EQ("100000", Key("frame")) << "the file is the user's; reloading writes nothing";
+    EXPECT_EQ(kMaxSaveFrames, readSaveConfiguration(m_dir.path()).depthConfig.frame);
+}
+
 TEST_F(SavePanelTest, WholePartIsWrittenOnTheSaveEvent)
 {
     auto depth = MakePanel(0, "DEPTH");

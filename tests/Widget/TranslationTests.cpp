@@ -213,6 +213,7 @@ TEST(TranslationResources, EveryContextTranslates)
         {"ModuleParamSettingWidget", "RGBD Fusion", true},
         {"ModuleParamSettingWidgetClass", "ModuleParamSettingWidget", false},
         {"ParameterSettingWidgetClass", "Integral Time:", true},
+        {"SaveRequestWatcher", "%1 file(s) of this save could not be written to: %2", true},
         {"SaveSettingWidget", "Please select an English directory", true},
         {"SaveSettingWidgetClass", "please select file path", true},
         {"ViewContainerWidget", "Save data failed!", true},

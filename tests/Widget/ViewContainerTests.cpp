@@ -8,7 +8,9 @@
 #include "GraphIRWidget.h"
 #include "GraphRGBDWidget.h"
 #include "GraphRGBWidget.h"
+#include "ViewContainerWidget.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QPointer>
 
@@ -338,6 +340,39 @@ TEST_F(ViewContainerTest, SaveAllStartsASaveForTheCurrentDevicesStream)
     ASSERT_EQ(1u, m_dialogs.requests.size());
     EXPECT_EQ(QMessageBox::Critical, m_dialogs.requests[0].icon);
     EXPECT_EQ(QStringLiteral("Save data failed!"), m_dialogs.requests[0].text);
+}
+
+// Save-all into a folder that cannot be made: accepted at the press, then one warning from the
+// view container once the request has ended, naming the folder and the files not written.
+TEST_F(ViewContainerTest, SaveAllWhoseFilesCannotBeWrittenWarnsOnceFromTheContainer)
+{
+    QTemporaryDir out;
+    QFile blocker(out.path() + "/plainfile");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    saveDepthConfig(m_config.path(),
+                    DepthSaveConfig{3, true, false, false, out.path() + "/plainfile/below"});
+    DeviceControl* control = DeviceControl::GetInstance();
+    ASSERT_EQ(EC_SUCCESS, control->StartStreaming(101, STREAM_DEPTH));
+    Show(101, {1});
+
+    CGlobalBroadcast::PostVoidEvent(BroadcastEvent::CUSTOM_EVENT_SAVE_DEVICE_ALL_PHOTO);
+    EXPECT_TRUE(m_dialogs.requests.empty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !control->IsSaving(0) && !m_dialogs.requests.empty(); }, 20000));
+    ASSERT_EQ(EC_SUCCESS, control->StopStreaming(101));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    const DialogRequest& box = m_dialogs.requests[0];
+    EXPECT_EQ(QMessageBox::Warning, box.icon);
+    EXPECT_EQ(QStringLiteral("Warning"), box.title);
+    EXPECT_EQ(Window()->findChild<ViewContainerWidget*>(), box.parent);
+    // Three frames of depth PNG and RAW.
+    EXPECT_TRUE(box.text.startsWith(
+        "6 file(s) of this save could not be written to: " + out.path() + "/plainfile/below/"))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith("_SN101_tof")) << box.text.toStdString();
 }
 
 TEST_F(ViewContainerTest, ClosingWhileFourCamerasStreamIntoOpenViews)

@@ -216,10 +216,12 @@ inline QString AwaitSaveFolder(const QString& parent, const QString& suffix)
     return made ? folder : QString();
 }
 
-// Every file name in `folder`, sorted.
+// Every file name in `folder`, sorted. Hidden names too: the writers write each file under a
+// hidden temporary name and rename it when it is whole, so once they are done a hidden name is a
+// temporary file left behind, which the checks must see.
 inline QStringList FileNames(const QString& folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     names.sort();
     return names;
 }

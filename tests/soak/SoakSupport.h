@@ -419,13 +419,14 @@ inline QString SizeFault(const QString& path)
     return QString();
 }
 
-// Checks every frame file under `root`; returns how many there were. Each file that is not whole
-// is a test failure naming it.
+// Checks every frame file under `root` once the writers are done; returns how many there were.
+// Each file that is not whole is a test failure naming it, a temporary file left behind (hidden,
+// not a frame file) included.
 inline int ExpectAllWhole(const QString& root)
 {
     const qint64 rawBytes = qint64(kSavedFrameSize.width()) * kSavedFrameSize.height() * 2;
     int count = 0;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QString fault = e2e::WholeFileFault(path, rawBytes);

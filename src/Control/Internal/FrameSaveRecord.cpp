@@ -1,16 +1,20 @@
-// The one translation unit that includes PCL: it builds the clouds and writes PCD and PLY files.
+// The one translation unit that includes PCL: it builds the clouds and writes them as ASCII PCD
+// and PLY files. The files are formatted here, in PCL's exact ASCII formats, and written through
+// FrameFileWriter, because PCL's writers do not check their streams: on a full disk they report
+// success over a cut-off file.
 #include "FrameSaveRecord.h"
 
-#include <pcl/io/pcd_io.h>
-#include <pcl/io/ply_io.h>
 #include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
 
-#include <cstdio>
-#include <cstring>
-#include <exception>
+#include <QBuffer>
+
+#include <charconv>
+#include <cmath>
+#include <string>
 #include <utility>
 
+#include "FrameFileWriter.h"
 #include "LogEvent.h"
 #include "Utils.h"
 
@@ -23,54 +27,152 @@ uint8_t ColourByte(float value)
     return static_cast<uint8_t>(static_cast<int>(static_cast<double>(value) * 255.0) & 0xFF);
 }
 
-void WriteRaw(FrameSaveRecord& record)
+// A frame file is whole under its final name or not there at all (FrameFileWriter).
+bool WriteBytes(const QString& path, const void* data, size_t bytes)
 {
-    const QByteArray path = record.strPath.toUtf8();
-    FILE* file = std::fopen(path.constData(), "wb+");
-    if (!file) {
-        LOG_ERROR << "Save frame: cannot open " << path.constData() << ";";
-    } else {
-        // The file holds the samples little-endian, which is the host order on our targets.
-        const size_t bytes = record.vecSamples.size() * sizeof(uint16_t);
-        if (bytes > 0 && std::fwrite(record.vecSamples.data(), bytes, 1, file) != 1)
-            LOG_ERROR << "Save frame: cannot write " << path.constData() << ";";
-        std::fflush(file);
-        std::fclose(file);
-    }
-    std::vector<uint16_t>().swap(record.vecSamples);
+    FrameFileWriter file(path);
+    file.Write(data, bytes);
+    return file.Commit();
 }
 
-void WritePng(FrameSaveRecord& record)
+bool WriteRaw(FrameSaveRecord& record)
+{
+    // The file holds the samples little-endian, which is the host order on our targets.
+    const bool written = WriteBytes(record.strPath, record.vecSamples.data(),
+                                    record.vecSamples.size() * sizeof(uint16_t));
+    std::vector<uint16_t>().swap(record.vecSamples);
+    return written;
+}
+
+bool WritePng(FrameSaveRecord& record)
 {
     if (record.image.isNull())
-        return;
-    if (!record.image.save(record.strPath, "PNG", 100))
-        LOG_ERROR << "Save frame: cannot write " << record.strPath.toStdString() << ";";
+        return true;  // nothing to write, nothing lost
+    // Encoded in memory by Qt's PNG writer (the same bytes it writes to a file), then written
+    // through the checked writer.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !record.image.save(&buffer, "PNG", 100)) {
+        LOG_ERROR << "Save frame: cannot encode " << record.strPath.toStdString() << ";";
+        return false;
+    }
+    buffer.close();
+    return WriteBytes(record.strPath, png.constData(), static_cast<size_t>(png.size()));
 }
 
-void WritePointCloud(FrameSaveRecord& record)
+// Numbers as PCL's ASCII writers print them: a float through a classic-locale stream with
+// precision 8, which is printf's "%.8g" of the value as a double, whatever the process locale.
+void AppendFloat(std::string& line, float value)
 {
-    if (!record.cloud) {
-        LOG_ERROR << "Save frame: no cloud for " << record.strPath.toStdString() << ";";
-        return;
-    }
-    const std::string pcdPath = record.strPath.toStdString();
-    const std::string plyPath =
-        (record.strPath.left(record.strPath.lastIndexOf('.')) + ".ply").toStdString();
-    try {
-        pcl::PCDWriter pcdWriter;
-        if (pcdWriter.writeASCII(pcdPath, *record.cloud) != 0) {
-            LOG_ERROR << "Save frame: cannot write " << pcdPath << ";";
-        } else {
-            pcl::PLYWriter plyWriter;
-            if (plyWriter.write(plyPath, *record.cloud) != 0)
-                LOG_ERROR << "Save frame: cannot write " << plyPath << ";";
+    char text[32];
+    const std::to_chars_result end = std::to_chars(
+        text, text + sizeof text, static_cast<double>(value), std::chars_format::general, 8);
+    line.append(text, end.ptr);
+}
+
+void AppendUnsigned(std::string& line, uint32_t value)
+{
+    char text[16];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    line.append(text, end.ptr);
+}
+
+// The clouds we build keep PCL's default viewpoint (origin 0, no rotation), which both headers
+// state as it is.
+static_assert(sizeof(pcl::PointXYZRGB::rgba) == 4, "packed colour");
+
+// ASCII PCD, byte for byte as pcl::PCDWriter::writeASCII writes a PointXYZRGB cloud: the header,
+// then per point "x y z rgba" with NaN coordinates as "nan" and the colour as the unsigned
+// packed value (alpha 255 above red, green, blue).
+bool WritePcd(const QString& path, const Cloud& cloud)
+{
+    FrameFileWriter file(path);
+    std::string text = "# .PCD v0.7 - Point Cloud Data file format\nVERSION 0.7\nFIELDS x y z rgb"
+                       "\nSIZE 4 4 4 4\nTYPE F F F U\nCOUNT 1 1 1 1\nWIDTH ";
+    AppendUnsigned(text, cloud.width);
+    text += "\nHEIGHT ";
+    AppendUnsigned(text, cloud.height);
+    text += "\nVIEWPOINT 0 0 0 1 0 0 0\nPOINTS ";
+    text += std::to_string(cloud.points.size());
+    text += "\nDATA ascii\n";
+    file.Write(text.data(), text.size());
+    for (const pcl::PointXYZRGB& point : cloud.points) {
+        text.clear();
+        for (const float value : {point.x, point.y, point.z}) {
+            if (std::isnan(value))
+                text += "nan";
+            else
+                AppendFloat(text, value);
+            text += ' ';
         }
-    } catch (const std::exception& e) {
-        // PCL throws on a file it cannot open or a cloud it cannot write; the writer goes on.
-        LOG_ERROR << "Save frame: cannot write " << pcdPath << ": " << e.what() << ";";
+        AppendUnsigned(text, point.rgba);
+        text += '\n';
+        if (!file.Write(text.data(), text.size()))
+            break;
     }
-    record.cloud.reset();
+    return file.Commit();
+}
+
+// ASCII PLY, byte for byte as pcl::PLYWriter writes a PointXYZRGB cloud by default: vertices
+// "x y z red green blue", no faces, and the camera element with the cloud's width and height.
+bool WritePly(const QString& path, const Cloud& cloud)
+{
+    FrameFileWriter file(path);
+    std::string text = "ply\nformat ascii 1.0\ncomment PCL generated\nelement vertex ";
+    text += std::to_string(cloud.points.size());
+    text += "\nproperty float x\nproperty float y\nproperty float z\nproperty uchar red"
+            "\nproperty uchar green\nproperty uchar blue\nelement face 0\nelement camera 1"
+            "\nproperty float view_px\nproperty float view_py\nproperty float view_pz"
+            "\nproperty float x_axisx\nproperty float x_axisy\nproperty float x_axisz"
+            "\nproperty float y_axisx\nproperty float y_axisy\nproperty float y_axisz"
+            "\nproperty float z_axisx\nproperty float z_axisy\nproperty float z_axisz"
+            "\nproperty float focal\nproperty float scalex\nproperty float scaley"
+            "\nproperty float centerx\nproperty float centery\nproperty int viewportx"
+            "\nproperty int viewporty\nproperty float k1\nproperty float k2\nend_header\n";
+    file.Write(text.data(), text.size());
+    for (const pcl::PointXYZRGB& point : cloud.points) {
+        text.clear();
+        AppendFloat(text, point.x);
+        text += ' ';
+        AppendFloat(text, point.y);
+        text += ' ';
+        AppendFloat(text, point.z);
+        for (const uint8_t channel : {point.r, point.g, point.b}) {
+            text += ' ';
+            AppendUnsigned(text, channel);
+        }
+        text += '\n';
+        if (!file.Write(text.data(), text.size()))
+            break;
+    }
+    text = "0 0 0 1 0 0 0 1 0 0 0 1 0 0 0 0 0 ";
+    AppendUnsigned(text, cloud.width);
+    text += ' ';
+    AppendUnsigned(text, cloud.height);
+    text += " 0 0\n";
+    file.Write(text.data(), text.size());
+    return file.Commit();
+}
+
+// The PCD, then the PLY beside it; a PCD that could not be written is not followed by a PLY.
+// Result: how many of the two files were not written.
+int WritePointCloud(FrameSaveRecord& record)
+{
+    const std::shared_ptr<Cloud> cloud = std::move(record.cloud);
+    const QString plyPath = record.strPath.left(record.strPath.lastIndexOf('.')) + ".ply";
+    if (!cloud || cloud->points.size() != static_cast<size_t>(cloud->width) * cloud->height) {
+        LOG_ERROR << "Save frame: cannot write " << record.strPath.toStdString()
+                  << ": the cloud's points do not fill its width and height;";
+        return 2;
+    }
+    if (!WritePcd(record.strPath, *cloud))
+        return 2;
+    if (cloud->points.empty()) {
+        LOG_ERROR << "Save frame: cannot write " << plyPath.toStdString()
+                  << ": the cloud has no points;";
+        return 1;
+    }
+    return WritePly(plyPath, *cloud) ? 0 : 1;
 }
 
 }  // namespace
@@ -104,7 +206,10 @@ FrameSaveRecord FrameSaveRecord::MakePointCloud(QString path, const float* point
     FrameSaveRecord record;
     record.nKind = FRAME_SAVE_POINT_CLOUD;
     record.strPath = std::move(path);
-    std::shared_ptr<Cloud> cloud(new Cloud);
+    // Made in one block by the standard allocator, never by the cloud's own operator new: PCL's
+    // libraries are built to another C++ standard, whose Eigen gives the cloud a class-specific
+    // operator delete, and either build's shared_ptr code may release it.
+    std::shared_ptr<Cloud> cloud = std::make_shared<Cloud>();
     if (points && width > 0 && height > 0) {
         const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
         cloud->points.resize(count);
@@ -126,8 +231,9 @@ FrameSaveRecord FrameSaveRecord::MakePointCloud(QString path, const float* point
     return record;
 }
 
-void saveFrameItem(FrameSaveRecord& record)
+int saveFrameItem(FrameSaveRecord& record)
 {
+    const int files = record.nKind == FRAME_SAVE_POINT_CLOUD ? 2 : 1;
     const int slash = record.strPath.lastIndexOf('/');
     const QString folder = slash > 0 ? record.strPath.left(slash) : QString();
     if (folder.isEmpty() || makeDirPath(folder).isEmpty()) {
@@ -135,12 +241,12 @@ void saveFrameItem(FrameSaveRecord& record)
         std::vector<uint16_t>().swap(record.vecSamples);
         record.image = QImage();
         record.cloud.reset();
-        return;
+        return files;
     }
     switch (record.nKind) {
-    case FRAME_SAVE_RAW: WriteRaw(record); break;
-    case FRAME_SAVE_PNG: WritePng(record); break;
-    case FRAME_SAVE_POINT_CLOUD: WritePointCloud(record); break;
-    default: break;
+    case FRAME_SAVE_RAW: return WriteRaw(record) ? 0 : 1;
+    case FRAME_SAVE_PNG: return WritePng(record) ? 0 : 1;
+    case FRAME_SAVE_POINT_CLOUD: return WritePointCloud(record);
+    default: return 0;
     }
 }

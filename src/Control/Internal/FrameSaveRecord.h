@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class SaveRequestTally;
+
 namespace pcl {
 struct PointXYZRGB;
 template <typename PointT>
@@ -40,6 +42,8 @@ struct FrameSaveRecord {
     std::shared_ptr<pcl::PointCloud<pcl::PointXYZRGB>> cloud;
     // Full path of the file, '/' separators; its folder is made when the record is written.
     QString strPath;
+    // The save request the file belongs to, told how the file fared (none outside a request).
+    std::shared_ptr<SaveRequestTally> tally;
 
     // `count` samples copied (a null pointer or a count below 1 gives an empty file).
     static FrameSaveRecord MakeRaw(QString path, const uint16_t* samples, int32_t count);
@@ -54,7 +58,9 @@ struct FrameSaveRecord {
 };
 
 // Writes the record's file(s) on the calling (writer) thread and releases what the record holds.
-// Creates the folder first (makeDirPath). Every failure (folder, file, PNG encoder, PCD or PLY
-// writer, including the exceptions PCL throws) is logged and ends the record quietly; nothing is
-// thrown to the caller.
-void saveFrameItem(FrameSaveRecord& record);
+// Creates the folder first (makeDirPath). Each file is whole under its final name or absent
+// (FrameFileWriter): a failure (folder, file, full disk, PNG encoder) removes what was written,
+// is logged with the file and the reason, and ends the record; nothing is thrown to the caller.
+// Result: how many of the record's files were not written (a point cloud is two files, the PCD
+// and the PLY; a PLY is not tried after a failed PCD).
+int saveFrameItem(FrameSaveRecord& record);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "DeviceControl.h"  // SaveInfo
 #include "FrameFileSink.h"
+#include "SaveInfo.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void FrameSaveStep::DepthImage(const uint8_t* pRgb, int32_t nWidth, int32_t nHei
     if (WantsDepthImage())
         m_sink.QueuePngFile(
             FileName("%1/Depth[%2].png", m_pInfo->strTofSaveDir, m_pInfo->nDepthIndex), pRgb,
-            nWidth, nHeight);
+            nWidth, nHeight, m_pInfo->pTally);
 }
 
 void FrameSaveStep::PointCloud(const float* pPoints, int32_t nWidth, int32_t nHeight)
@@ -54,7 +54,7 @@ void FrameSaveStep::PointCloud(const float* pPoints, int32_t nWidth, int32_t nHe
     if (WantsPointCloud())
         m_sink.QueuePcdFile(
             FileName("%1/PointCloud[%2].pcd", m_pInfo->strTofSaveDir, m_pInfo->nDepthIndex),
-            pPoints, nWidth, nHeight);
+            pPoints, nWidth, nHeight, m_pInfo->pTally);
 }
 
 void FrameSaveStep::RgbdPointCloud(const float* pPoints, int32_t nWidth, int32_t nHeight)
@@ -62,7 +62,7 @@ void FrameSaveStep::RgbdPointCloud(const float* pPoints, int32_t nWidth, int32_t
     if (WantsRgbdPointCloud())
         m_sink.QueuePcdFile(
             FileName("%1/RGBD_PointCloud[%2].pcd", m_pInfo->strRgbdSaveDir, m_pInfo->nRgbdIndex),
-            pPoints, nWidth, nHeight);
+            pPoints, nWidth, nHeight, m_pInfo->pTally);
 }
 
 void FrameSaveStep::RgbdDepthImage(const uint8_t* pRgb, int32_t nWidth, int32_t nHeight)
@@ -70,7 +70,7 @@ void FrameSaveStep::RgbdDepthImage(const uint8_t* pRgb, int32_t nWidth, int32_t 
     if (WantsRgbdImage())
         m_sink.QueuePngFile(
             FileName("%1/RGBD_Depth[%2].png", m_pInfo->strRgbdSaveDir, m_pInfo->nRgbdIndex), pRgb,
-            nWidth, nHeight);
+            nWidth, nHeight, m_pInfo->pTally);
 }
 
 void FrameSaveStep::DepthFrame(const uint16_t* pDepth, int32_t nWidth, int32_t nHeight)
@@ -80,7 +80,7 @@ void FrameSaveStep::DepthFrame(const uint16_t* pDepth, int32_t nWidth, int32_t n
     if (m_pInfo->bDepthImage)
         m_sink.QueueRawFile(
             FileName("%1/Depth[%2].raw", m_pInfo->strTofSaveDir, m_pInfo->nDepthIndex), pDepth,
-            nWidth * nHeight);
+            nWidth * nHeight, m_pInfo->pTally);
     ++m_pInfo->nDepthIndex;
     --m_pInfo->nDepthCount;
 }
@@ -91,14 +91,14 @@ void FrameSaveStep::IrFrame(const uint16_t* pIr, int32_t nWidth, int32_t nHeight
         return;
     const int32_t count = nWidth * nHeight;
     m_sink.QueueRawFile(FileName("%1/IR[%2].raw", m_pInfo->strTofSaveDir, m_pInfo->nIrIndex), pIr,
-                        count);
+                        count, m_pInfo->pTally);
     std::vector<uint8_t> grey(static_cast<size_t>(count) * 3);
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t value = static_cast<uint8_t>(std::min(pIr[i] >> 1, 255));
         grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] = value;
     }
     m_sink.QueuePngFile(FileName("%1/IR[%2].png", m_pInfo->strTofSaveDir, m_pInfo->nIrIndex),
-                        grey.data(), nWidth, nHeight);
+                        grey.data(), nWidth, nHeight, m_pInfo->pTally);
     ++m_pInfo->nIrIndex;
     --m_pInfo->nIrCount;
 }
@@ -108,7 +108,7 @@ void FrameSaveStep::RgbFrame(const uint8_t* pRgb, int32_t nWidth, int32_t nHeigh
     if (!m_pInfo || m_pInfo->nRgbCount <= 0)
         return;
     m_sink.QueuePngFile(FileName("%1/RGB[%2].png", m_pInfo->strRgbSaveDir, m_pInfo->nRgbIndex),
-                        pRgb, nWidth, nHeight);
+                        pRgb, nWidth, nHeight, m_pInfo->pTally);
     ++m_pInfo->nRgbIndex;
     --m_pInfo->nRgbCount;
 }
@@ -121,10 +121,10 @@ void FrameSaveStep::RgbdFrame(const uint16_t* pDepth, const uint8_t* pRgb, int32
     if (m_pInfo->bRgbdImage)
         m_sink.QueueRawFile(
             FileName("%1/RGBD_Depth[%2].raw", m_pInfo->strRgbdSaveDir, m_pInfo->nRgbdIndex), pDepth,
-            nWidth * nHeight);
+            nWidth * nHeight, m_pInfo->pTally);
     m_sink.QueuePngFile(
         FileName("%1/RGBD_RGB[%2].png", m_pInfo->strRgbdSaveDir, m_pInfo->nRgbdIndex), pRgb, nWidth,
-        nHeight);
+        nHeight, m_pInfo->pTally);
     ++m_pInfo->nRgbdIndex;
     --m_pInfo->nRgbdCount;
 }

@@ -2,9 +2,14 @@
 
 #include <utility>
 
+#include "SaveRequestTally.h"
+
 FrameSaveTask::FrameSaveTask(FrameSaveRecord record) : m_record(std::move(record)) {}
 
 void FrameSaveTask::Process()
 {
-    saveFrameItem(m_record);
+    const QString folder = m_record.strPath.left(m_record.strPath.lastIndexOf('/'));
+    const int notWritten = saveFrameItem(m_record);
+    if (m_record.tally)
+        m_record.tally->Finished(notWritten, folder);
 }

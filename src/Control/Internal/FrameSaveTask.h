@@ -9,7 +9,8 @@ class FrameSaveTask {
 public:
     explicit FrameSaveTask(FrameSaveRecord record);
 
-    // Writes the record (saveFrameItem). Never throws.
+    // Writes the record (saveFrameItem), then tells the record's save request how it fared.
+    // Never throws.
     void Process();
 
 private:

@@ -44,7 +44,7 @@ SaveSettingWidget::SaveSettingWidget(QWidget* parent)
     CGlobalBroadcast::ConnectVoidEvent(BroadcastEvent::CUSTOM_EVENT_READ_USER_CONFIG, this,
                                        [this] { slot_read_user_config(); });
 
-    m_pValidator = new QIntValidator(0, 10, this);
+    m_pValidator = new QIntValidator(0, kMaxSaveFrames, this);
     const QList<QLineEdit*> edits = findChildren<QLineEdit*>();
     for (QLineEdit* edit : edits) {
         connect(edit, &QLineEdit::editingFinished, this,
