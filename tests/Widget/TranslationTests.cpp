@@ -140,9 +140,11 @@ TEST(TranslationSources, AreFinishedSortedAndCarryTheSameEntries)
         const TsFile ts = ReadTs(SourcePath(language));
         ASSERT_TRUE(ts.error.isEmpty()) << ts.error.toStdString();
 
-        // 170 to 190 entries, one per (context, source), contexts once each and in order.
+        // 170 to 190 entries for the texts the program was built with, plus the five that tell
+        // of a refused configuration import or export and of a save whose files were not
+        // written; one per (context, source), contexts once each and in order.
         EXPECT_GE(ts.entries.size(), 170u);
-        EXPECT_LE(ts.entries.size(), 190u);
+        EXPECT_LE(ts.entries.size(), 195u);
         EXPECT_EQ(ts.entries.size(), Keys(ts).size()) << "an entry appears twice";
         QStringList sorted = ts.contexts;
         sorted.sort();
