@@ -44,17 +44,8 @@ GraphCloudWidget::GraphCloudWidget(QWidget* parent)
     ui->widget_time_pcl->resize(ui->widget_time->width(), ui->widget_time_pcl->height());
     ui->label_time_stamp->setMaximumWidth(QWIDGETSIZE_MAX);
 
-    Controls controls;
-    controls.start = ui->btn_start;
-    controls.photo = ui->btn_photo;
-    controls.expend = ui->btn_expend;
-    controls.info = ui->btn_info;
-    controls.panels = {
-        InfoPanel{ui->widget_time, ui->page_2d, ui->label_fps_content, ui->label_frame_content,
-                  ui->label_time_content, false},
-        InfoPanel{ui->widget_time_pcl, ui->page_3d, ui->label_fps_content_pcl,
-                  ui->label_frame_content_pcl, ui->label_time_content_pcl, true},
-    };
+    Controls controls = ControlsOf(ui);
+    controls.panels = {InfoPanelOf(ui, ui->page_2d), CloudInfoPanelOf(ui)};
     controls.photoMask = kSaveMask;
     controls.photoContext = "GraphCloudWidget";
     controls.expandFillsContainer = true;

@@ -23,13 +23,8 @@ GraphIRWidget::GraphIRWidget(QWidget* parent)
     ui->widget_time->hide();
     ui->widget_location->hide();
     ui->btn_close->hide();
-    Controls controls;
-    controls.start = ui->btn_start;
-    controls.photo = ui->btn_photo;
-    controls.expend = ui->btn_expend;
-    controls.info = ui->btn_info;
-    controls.panels = {InfoPanel{ui->widget_time, ui->view_widget, ui->label_fps_content,
-                                 ui->label_frame_content, ui->label_time_content, false}};
+    Controls controls = ControlsOf(ui);
+    controls.panels = {InfoPanelOf(ui, ui->view_widget)};
     controls.photoMask = kSaveMask;
     controls.photoContext = "GraphIRWidget";
     BindControls(std::move(controls));

@@ -55,17 +55,8 @@ GraphRGBDWidget::GraphRGBDWidget(QWidget* parent)
     ui->label_pcl->installEventFilter(this);
     ui->widget_view->setMouseTracking(true);
     ui->widget_view->installEventFilter(this);
-    Controls controls;
-    controls.start = ui->btn_start;
-    controls.photo = ui->btn_photo;
-    controls.expend = ui->btn_expend;
-    controls.info = ui->btn_info;
-    controls.panels = {
-        InfoPanel{ui->widget_time, ui->page_2d, ui->label_fps_content, ui->label_frame_content,
-                  ui->label_time_content, false},
-        InfoPanel{ui->widget_time_pcl, ui->page_3d, ui->label_fps_content_pcl,
-                  ui->label_frame_content_pcl, ui->label_time_content_pcl, true},
-    };
+    Controls controls = ControlsOf(ui);
+    controls.panels = {InfoPanelOf(ui, ui->page_2d), CloudInfoPanelOf(ui)};
     controls.photoMask = kPhotoMask;
     controls.photoContext = "GraphRGBDWidget";
     controls.restartCountAlways = true;

@@ -20,13 +20,8 @@ GraphRGBWidget::GraphRGBWidget(QWidget* parent)
     ui->widget_time->hide();
     ui->widget_location->hide();
     ui->view_widget->installEventFilter(this);
-    Controls controls;
-    controls.start = ui->btn_start;
-    controls.photo = ui->btn_photo;
-    controls.expend = ui->btn_expend;
-    controls.info = ui->btn_info;
-    controls.panels = {InfoPanel{ui->widget_time, ui->view_widget, ui->label_fps_content,
-                                 ui->label_frame_content, ui->label_time_content, false}};
+    Controls controls = ControlsOf(ui);
+    controls.panels = {InfoPanelOf(ui, ui->view_widget)};
     controls.photoContext = "GraphRGBWidget";
     BindControls(std::move(controls));
     connect(this, &GraphRGBWidget::sig_update_graph, this, &GraphRGBWidget::slot_update_graph,

@@ -138,6 +138,41 @@ protected:
         // only opening the line and a displayed tick do.
         bool restartCountAlways = false;
     };
+    // The buttons and panels every view form names alike: the four buttons, the info line of
+    // `page`, and the 3D page's own info line of the views that have one.
+    template <typename Form>
+    static Controls ControlsOf(const Form* ui)
+    {
+        Controls controls;
+        controls.start = ui->btn_start;
+        controls.photo = ui->btn_photo;
+        controls.expend = ui->btn_expend;
+        controls.info = ui->btn_info;
+        return controls;
+    }
+    template <typename Form>
+    static InfoPanel InfoPanelOf(const Form* ui, QWidget* page)
+    {
+        InfoPanel panel;
+        panel.line = ui->widget_time;
+        panel.page = page;
+        panel.fps = ui->label_fps_content;
+        panel.resolution = ui->label_frame_content;
+        panel.time = ui->label_time_content;
+        return panel;
+    }
+    template <typename Form>
+    static InfoPanel CloudInfoPanelOf(const Form* ui)
+    {
+        InfoPanel panel;
+        panel.line = ui->widget_time_pcl;
+        panel.page = ui->page_3d;
+        panel.fps = ui->label_fps_content_pcl;
+        panel.resolution = ui->label_frame_content_pcl;
+        panel.time = ui->label_time_content_pcl;
+        panel.raise = true;
+        return panel;
+    }
     // Once, from the view's constructor after setupUi.
     void BindControls(Controls controls);
     // The save mask of the photo button.

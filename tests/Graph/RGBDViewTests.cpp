@@ -51,6 +51,20 @@ protected:
         Deliver(kDevice, set);
     }
 
+    // The RGB view of the same RGB-D stream (with depth readout), joined to the RGB-D view as
+    // the view container joins them.
+    GraphRGBWidget* JoinedRgbView()
+    {
+        auto* rgb = new GraphRGBWidget(m_host.get());
+        rgb->SetDeviceId(int(kDevice));
+        rgb->AttachToFrameCenter(7);
+        QObject::connect(m_view, &GraphRGBDWidget::sig_rgbd_click_point_sync, rgb,
+                         &GraphRGBWidget::slot_rgbd_click_point_sync);
+        QObject::connect(rgb, &GraphRGBWidget::sig_rgb_click_point_sync, m_view,
+                         &GraphRGBDWidget::slot_rgb_click_point_sync);
+        return rgb;
+    }
+
     GraphRGBDWidget* m_view = nullptr;
 };
 
@@ -238,13 +252,7 @@ TEST_F(RGBDViewTest, PhotoWhileSavingAndLanguageKeepsThePagePrefix)
 // them: a click on one puts the other's marker on the same image pixel.
 TEST_F(RGBDViewTest, ClickSyncLandsOnTheSameImagePixel)
 {
-    auto* rgb = new GraphRGBWidget(m_host.get());
-    rgb->SetDeviceId(int(kDevice));
-    rgb->AttachToFrameCenter(7);
-    QObject::connect(m_view, &GraphRGBDWidget::sig_rgbd_click_point_sync, rgb,
-                     &GraphRGBWidget::slot_rgbd_click_point_sync);
-    QObject::connect(rgb, &GraphRGBWidget::sig_rgb_click_point_sync, m_view,
-                     &GraphRGBDWidget::slot_rgb_click_point_sync);
+    GraphRGBWidget* rgb = JoinedRgbView();
     QSignalSpy fromRgbd(m_view, &GraphRGBDWidget::sig_rgbd_click_point_sync);
     QSignalSpy fromRgb(rgb, &GraphRGBWidget::sig_rgb_click_point_sync);
 
@@ -309,13 +317,7 @@ TEST_F(RGBDViewTest, ClickSyncLandsOnTheSameImagePixel)
 // takes the marker out of sight.
 TEST_F(RGBDViewTest, ClickOnPixelZeroMarksThePartnerAndNoPixelClearsIt)
 {
-    auto* rgb = new GraphRGBWidget(m_host.get());
-    rgb->SetDeviceId(int(kDevice));
-    rgb->AttachToFrameCenter(7);
-    QObject::connect(m_view, &GraphRGBDWidget::sig_rgbd_click_point_sync, rgb,
-                     &GraphRGBWidget::slot_rgbd_click_point_sync);
-    QObject::connect(rgb, &GraphRGBWidget::sig_rgb_click_point_sync, m_view,
-                     &GraphRGBDWidget::slot_rgb_click_point_sync);
+    GraphRGBWidget* rgb = JoinedRgbView();
     constexpr int W = 80, H = 60;
     Place(m_view, QSize(638, 468));
     rgb->setGeometry(640, 0, 300, 500);
