@@ -3,6 +3,7 @@
 // (tavirolumena_core_internals).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,26 @@ public:
     int Count(const std::string& text, LogLevel level = LogLevel::ERROR)
     {
         return static_cast<int>(Sources(text, level).size());
+    }
+    // The message of every record at `level` whose message contains `text`, in logging order.
+    std::vector<std::string> Messages(const std::string& text, LogLevel level = LogLevel::ERROR)
+    {
+        std::lock_guard<std::mutex> lock(m_appender->mutex);
+        std::vector<std::string> messages;
+        for (const Entry& entry : m_appender->entries) {
+            if (entry.level == level && entry.content.find(text) != std::string::npos)
+                messages.push_back(entry.content);
+        }
+        return messages;
+    }
+    // The longest message logged at any level so far.
+    size_t LongestMessage()
+    {
+        std::lock_guard<std::mutex> lock(m_appender->mutex);
+        size_t longest = 0;
+        for (const Entry& entry : m_appender->entries)
+            longest = std::max(longest, entry.content.size());
+        return longest;
     }
     // The source file of every record at `level` whose message contains `text`, in logging order.
     std::vector<std::string> Sources(const std::string& text, LogLevel level = LogLevel::ERROR)

@@ -1,51 +1,97 @@
 #include "Utils.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "LogEvent.h"
 
 namespace {
 
-// The head of a long path for the log: enough to recognise it.
-QString PathForLog(const QString& path)
+constexpr int kLogPathWhole = 160;  // characters a log line shows of a path as it is
+constexpr int kLogPathEnd = 64;     // characters of each end of a longer one
+
+QString SystemError(int error)
 {
-    constexpr int kShown = 200;
-    return path.size() <= kShown ? path : path.left(kShown) + QStringLiteral("...");
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+// Empty text, with `reason` stored for a caller who asked for it.
+QString Refuse(QString* pReason, const QString& reason)
+{
+    if (pReason)
+        *pReason = reason;
+    return QString();
+}
+
+bool IsDirectory(const QByteArray& encoded)
+{
+    struct stat info {};
+    return ::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
 
-QString makeDirPath(const QString& path)
+QString PathForLog(const QString& path)
+{
+    if (path.size() <= kLogPathWhole)
+        return path;
+    // Never half a surrogate pair at either cut.
+    int head = kLogPathEnd;
+    if (path.at(head - 1).isHighSurrogate())
+        --head;
+    int tail = kLogPathEnd;
+    if (path.at(path.size() - tail).isLowSurrogate())
+        --tail;
+    return QStringLiteral("%1...%2 (%3 characters)")
+        .arg(path.left(head), path.right(tail))
+        .arg(path.size());
+}
+
+QString makeDirPath(const QString& path, QString* pReason)
 {
     // The text may come from a hand-edited file: one the system cannot hold is refused before
     // anything is looked at, so its depth costs nothing.
-    const int bytes = QFile::encodeName(path).size();
-    if (bytes >= PATH_MAX) {
-        LOG_ERROR << "Cannot create folder " << PathForLog(path).toStdString() << ": " << bytes
-                  << " bytes, longer than the system allows (" << PATH_MAX - 1 << ");";
-        return QString();
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.size() >= PATH_MAX) {
+        const QString reason = QStringLiteral("%1 bytes, longer than the system allows (%2)")
+                                   .arg(encoded.size())
+                                   .arg(PATH_MAX - 1);
+        LOG_ERROR << "Cannot create folder " << PathForLog(path).toStdString() << ": "
+                  << reason.toStdString() << ";";
+        return Refuse(pReason, reason);
     }
+    if (encoded.contains('\0'))
+        return Refuse(pReason, QStringLiteral("the path holds a NUL character"));
 
     // Walk up to the deepest existing level, remembering where each missing level starts (the
-    // position of the '/' before its name); then create them from the top down.
+    // position of the '/' before its name); then create them from the top down. A level below a
+    // file is "missing" (ENOTDIR) until the walk reaches that file.
     std::vector<int> missing;
     QString current = path;
     for (;;) {
-        const QFileInfo info(current);
-        if (info.exists()) {
-            if (!info.isDir())
-                return QString();  // a regular file is not a directory
+        struct stat info {};
+        if (::stat(QFile::encodeName(current).constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return Refuse(
+                    pReason, QStringLiteral("a file is in the way at %1").arg(PathForLog(current)));
             break;
         }
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR)
+            return Refuse(pReason, QStringLiteral("cannot look at %1: %2")
+                                       .arg(PathForLog(current), SystemError(error)));
         const int slash = current.lastIndexOf(QLatin1Char('/'));
         if (slash < 0)
-            return QString();  // cannot be split
+            return Refuse(pReason, QStringLiteral("%1 does not exist and has no parent folder")
+                                       .arg(PathForLog(current)));
         missing.push_back(slash);
         if (slash == 0)
             break;  // "/name": the parent is the root, which exists
@@ -55,15 +101,22 @@ QString makeDirPath(const QString& path)
     for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
         const int slash = *level;
         const int end = path.indexOf(QLatin1Char('/'), slash + 1);
-        const QString name = path.mid(slash + 1, end < 0 ? -1 : end - slash - 1);
-        if (name.isEmpty())
+        if (end == slash + 1 || slash + 1 == path.size())
             continue;  // "a//b" or a trailing '/': nothing to create at this level
-        QDir parent(slash == 0 ? QStringLiteral("/") : path.left(slash));
-        if (!parent.mkdir(name)) {
-            // Another thread or process may have created it meanwhile: that is success.
-            if (!QFileInfo(parent.filePath(name)).isDir())
-                return QString();
-        }
+        const QString made = end < 0 ? path : path.left(end);
+        const QByteArray name = QFile::encodeName(made);
+        if (::mkdir(name.constData(), 0777) == 0)
+            continue;
+        const int error = errno;
+        // Another thread or process may have created it meanwhile: that is success.
+        if (error == EEXIST && IsDirectory(name))
+            continue;
+        if (error == EEXIST)
+            return Refuse(pReason,
+                          QStringLiteral("a file is in the way at %1").arg(PathForLog(made)));
+        return Refuse(
+            pReason,
+            QStringLiteral("cannot create %1: %2").arg(PathForLog(made), SystemError(error)));
     }
     return path;
 }

@@ -14,7 +14,15 @@
 // relative path is resolved against the working directory, level by level up to its first part.
 // A path of PATH_MAX bytes or more (as the file system encodes it) is refused and logged before
 // anything is looked at or created. Iterative: the path's depth costs no stack.
-QString makeDirPath(const QString& path);
+// On failure `pReason`, when given, receives why, naming the level that failed: "a file is in
+// the way at <level>", "cannot create <level>: <system error>" (read-only file system, no
+// permission, no space), "cannot look at <level>: <system error>", or the length refusal.
+QString makeDirPath(const QString& path, QString* pReason = nullptr);
+
+// A path as a log line shows it. Paths come from the user and may be any length; a log line
+// stays bounded: up to 160 characters the path itself, a longer one as its first and last 64
+// characters around "..." followed by its length ("/home/a...b_tof (131072 characters)").
+QString PathForLog(const QString& path);
 
 // True when the path contains the ASCII double quote or one of the fifteen full-width marks
 // 》《￥）（，。？；“、…】【· (callers also reject CJK ideographs U+4E00..U+9FA5).

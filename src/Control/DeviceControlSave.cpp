@@ -148,9 +148,13 @@ ErrorCode DeviceControl::StartSaveFrames(uint32_t nDeviceId, SaveFrameMask mask,
     const uint64_t requestId = ++m_saves->nLastRequestId;
     info.pTally = std::make_shared<SaveRequestTally>(
         requestId, [this, nDeviceId](uint64_t id, int notWritten, const QStringList& folders) {
-            if (notWritten > 0)
+            if (notWritten > 0) {
+                QStringList shown;
+                for (const QString& folder : folders)
+                    shown << PathForLog(folder);
                 LOG_ERROR << "Device_" << nDeviceId << " save request " << id << ": " << notWritten
-                          << " files not written in " << folders.join(", ").toStdString() << ";";
+                          << " files not written in " << shown.join(", ").toStdString() << ";";
+            }
             emit sig_save_request_finished(id, notWritten, folders);
         });
     if (pRequestId)

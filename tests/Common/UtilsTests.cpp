@@ -1,4 +1,5 @@
-// makeDirPath (with the Linux path rules), the punctuation check and IPv4 conversion.
+// makeDirPath (with the Linux path rules and its reasons), paths in log lines, the punctuation
+// check and IPv4 conversion.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -148,6 +149,7 @@ TEST(MakeDirPathTest, PathsAtOrBeyondTheSystemLimitAreRefusedAndLogged)
         writer.join();
         EXPECT_TRUE(result.isEmpty());
         EXPECT_TRUE(log.WaitFor("longer than the system allows"));
+        EXPECT_LE(log.LongestMessage(), 300u) << "the path is shown by its ends";
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
             << "nothing is created";
     }
@@ -165,6 +167,87 @@ TEST(MakeDirPathTest, DeepPathBelowTheLimitIsCreatedLevelByLevel)
     EXPECT_EQ(result, path);
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(makeDirPath(path), path) << "an existing deep path is returned unchanged";
+}
+
+// Each failure says why, naming the level where it failed, and creates nothing below it. A
+// read-only folder refuses only a user other than the superuser: that row runs where it holds.
+TEST(MakeDirPathTest, FailuresSayWhyAtTheLevelThatFailed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.path() + "/file";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString readOnly = dir.path() + "/read_only";
+    ASSERT_TRUE(QDir().mkdir(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool readOnlyHolds = access(qPrintable(readOnly), W_OK) != 0;
+    const QString longName = dir.path() + "/" + QString(300, QLatin1Char('n')) + "/x";
+
+    struct Case {
+        const char* name;
+        QString path;
+        QString reason;  // the reason starts with this
+    };
+    std::vector<Case> cases = {
+        {"the folder is a file", file, "a file is in the way at " + file},
+        {"a path through a file", file + "/x/y", "a file is in the way at " + file},
+        {"a name longer than a folder name may be", longName,
+         "cannot look at " + PathForLog(longName) + ": File name too long"},
+        {"a path the system cannot hold", LevelsUpTo(dir.path(), PATH_MAX),
+         QString::number(PATH_MAX) + " bytes, longer than the system allows"},
+        {"a relative name with nothing above it", "no-such-name-without-slash-42",
+         "no-such-name-without-slash-42 does not exist and has no parent folder"},
+        {"a NUL character", dir.path() + "/a" + QChar(0) + "b", "the path holds a NUL character"},
+    };
+    if (readOnlyHolds)
+        cases.push_back({"a read-only folder", readOnly + "/x/y",
+                         "cannot create " + readOnly + "/x: Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString reason;
+        EXPECT_TRUE(makeDirPath(c.path, &reason).isEmpty());
+        EXPECT_TRUE(reason.startsWith(c.reason)) << reason.toStdString();
+    }
+    QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{"file", "read_only"})) << "nothing is created";
+    EXPECT_TRUE(QDir(readOnly).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    QFile::setPermissions(readOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QString reason = QStringLiteral("untouched");
+    EXPECT_EQ(makeDirPath(dir.path() + "/made", &reason), dir.path() + "/made");
+    EXPECT_EQ(reason, QStringLiteral("untouched")) << "success leaves the reason alone";
+}
+
+// User-chosen paths reach the log: whole while short, by their ends and length when long, never
+// cut inside a character.
+TEST(PathForLogTest, ShortPathsWholeLongOnesByTheirEndsAndLength)
+{
+    const QString limit = "/" + QString(159, QLatin1Char('a'));
+    EXPECT_EQ(PathForLog(QStringLiteral("/tmp/a/20240101_SN_tof")),
+              QStringLiteral("/tmp/a/20240101_SN_tof"));
+    EXPECT_EQ(PathForLog(limit), limit);
+    EXPECT_EQ(PathForLog(QString()), QString());
+
+    const QString huge = "/home/user/" + QString(131072, QLatin1Char('x')) + "/20240101_SN_tof";
+    EXPECT_EQ(PathForLog(huge), "/home/user/" + QString(53, QLatin1Char('x')) + "..." +
+                                    QString(48, QLatin1Char('x')) + "/20240101_SN_tof (" +
+                                    QString::number(huge.size()) + " characters)");
+    EXPECT_EQ(PathForLog(limit + "b").size(), 64 + 3 + 64 + 17);
+
+    // A character outside the BMP (two UTF-16 units) across either cut stays whole or goes.
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString pairs = QString(63, QLatin1Char('a')) + face + QString(200, QLatin1Char('b')) +
+                          face + QString(63, QLatin1Char('c'));
+    const QString shown = PathForLog(pairs);
+    EXPECT_EQ(QString::fromUtf8(shown.toUtf8()), shown) << "no half character";
+    EXPECT_TRUE(shown.startsWith(QString(63, QLatin1Char('a')) + "..."));
+    EXPECT_TRUE(shown.contains("..." + QString(63, QLatin1Char('c')) + " ("))
+        << shown.toStdString();
 }
 
 TEST(FullWidthPunctuationTest, TheSixteenMarks)

@@ -1,6 +1,7 @@
 // Frame-save records and the files they write, read back: RAW bytes, PNG pixels, PCD and PLY
 // headers and points, the clouds byte for byte as PCL writes them; a disk that fills leaves no
-// file cut short under a frame's name; write failures logged while the writer pool goes on.
+// file cut short under a frame's name; every file not written logged once with its reason while
+// the writer pool goes on.
 #include <gtest/gtest.h>
 
 #include <pcl/io/pcd_io.h>
@@ -21,13 +22,17 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "FrameFileWriter.h"
 #include "FrameProcessingTestSupport.h"
 #include "FrameSaveRecord.h"
 #include "FrameSaveTask.h"
 #include "ThreadPool.h"
+#include "Utils.h"
 
 using pipeline_test::LogCapture;
 using pipeline_test::ReadFile;
@@ -301,6 +306,140 @@ TEST_F(SaveFileTest, FailuresAreLoggedAndWriteNothing)
     EXPECT_FALSE(cloud.cloud);
     EXPECT_EQ(Entries(Path("pcd")), "PointCloud[1].pcd");
     EXPECT_TRUE(log.WaitFor("PointCloud[1].pcd"));
+}
+
+// Every file a record does not write is named in one log line with its reason, as many lines as
+// the count the record returns: both files of a cloud whose folder cannot be made, and a PLY not
+// tried after its PCD failed. A read-only folder refuses only a user other than the superuser:
+// those rows run where they hold.
+TEST_F(SaveFileTest, EachFileNotWrittenIsNamedOnceWithItsReason)
+{
+    QFile blocker(Path("plainfile"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString readOnly = Path("read_only");
+    ASSERT_TRUE(QDir().mkdir(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool readOnlyHolds = access(qPrintable(readOnly), W_OK) != 0;
+
+    const std::vector<uint16_t> samples = Samples(12);
+    const std::vector<uint8_t> rgb(4 * 3 * 3, 200);
+    std::vector<float> xyz(3 * 12);
+    for (size_t i = 0; i < xyz.size(); ++i)
+        xyz[i] = 0.5f * static_cast<float>(i) + 1.f;
+    const std::vector<float> points = CloudFloats(xyz);
+    enum Kind { Raw, Png, Cloud, BrokenCloud };
+    const auto make = [&](Kind kind, const QString& base) {
+        switch (kind) {
+        case Raw: return FrameSaveRecord::MakeRaw(base + ".raw", samples.data(), 12);
+        case Png: return FrameSaveRecord::MakePng(base + ".png", rgb.data(), 4, 3);
+        case Cloud: return FrameSaveRecord::MakePointCloud(base + ".pcd", points.data(), 4, 3);
+        default: {
+            FrameSaveRecord record =
+                FrameSaveRecord::MakePointCloud(base + ".pcd", points.data(), 4, 3);
+            record.cloud->width = 5;  // 12 points cannot fill 5 x 3
+            return record;
+        }
+        }
+    };
+    FrameSaveRecord room = make(Cloud, Path("room/Frame"));
+    ASSERT_EQ(saveFrameItem(room), 0);
+    const int64_t pcdBytes = QFileInfo(Path("room/Frame.pcd")).size();
+    ASSERT_GT(pcdBytes, 0);
+
+    const std::string inTheWay = "cannot create folder: a file is in the way at ";
+    const std::string skipped = "not tried, its PCD file could not be written";
+    struct Case {
+        const char* name;
+        Kind kind;
+        QString folder;
+        int64_t budget;  // negative: room enough
+        // Extension of each file not written, and what its line says after the path.
+        std::vector<std::pair<QString, std::string>> lines;
+    };
+    std::vector<Case> cases = {
+        {"RAW, its folder is a file",
+         Raw,
+         Path("plainfile"),
+         -1,
+         {{".raw", inTheWay + Path("plainfile").toStdString()}}},
+        {"cloud, its folder lies below a file",
+         Cloud,
+         Path("plainfile/below"),
+         -1,
+         {{".pcd", inTheWay + Path("plainfile").toStdString()},
+          {".ply", inTheWay + Path("plainfile").toStdString()}}},
+        {"PNG, a folder name longer than the file system takes",
+         Png,
+         Path(QString(300, QLatin1Char('n'))),
+         -1,
+         {{".png", "cannot create folder: cannot look at "}}},
+        {"cloud, disk full",
+         Cloud,
+         Path("full"),
+         0,
+         {{".pcd", "No space left on device (write)"}, {".ply", skipped}}},
+        {"cloud, disk full after its PCD",
+         Cloud,
+         Path("full_late"),
+         pcdBytes + 10,
+         {{".ply", "No space left on device (write)"}}},
+        {"cloud whose points do not fill it",
+         BrokenCloud,
+         Path("broken"),
+         -1,
+         {{".pcd", "the cloud's points do not fill its width and height"}, {".ply", skipped}}},
+        {"RAW, all written", Raw, Path("fine"), -1, {}},
+    };
+    if (readOnlyHolds) {
+        cases.push_back({"PNG, a read-only folder",
+                         Png,
+                         readOnly,
+                         -1,
+                         {{".png", "Permission denied (create)"}}});
+        cases.push_back({"cloud, a read-only folder",
+                         Cloud,
+                         readOnly,
+                         -1,
+                         {{".pcd", "Permission denied (create)"}, {".ply", skipped}}});
+        cases.push_back(
+            {"RAW, its folder cannot be made in a read-only one",
+             Raw,
+             readOnly + "/below",
+             -1,
+             {{".raw", "cannot create folder: cannot create " +
+                           (readOnly + "/below").toStdString() + ": Permission denied"}}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = c.folder + "/Frame";
+        LogCapture log;
+        int notWritten = -1;
+        {
+            ByteBudget budget(c.budget);
+            FrameSaveRecord record = make(c.kind, base);
+            notWritten = saveFrameItem(record);
+        }
+        ASSERT_TRUE(log.Settle());
+        const std::vector<std::string> named = log.Messages("Save frame: cannot write ");
+        EXPECT_EQ(notWritten, static_cast<int>(c.lines.size()));
+        EXPECT_EQ(named.size(), c.lines.size()) << "one line per file not written";
+        for (const auto& line : c.lines) {
+            const std::string head =
+                "Save frame: cannot write " + PathForLog(base + line.first).toStdString() + ": ";
+            int found = 0;
+            for (const std::string& message : named) {
+                if (message.rfind(head, 0) == 0) {
+                    ++found;
+                    EXPECT_EQ(message.compare(head.size(), line.second.size(), line.second), 0)
+                        << message;
+                }
+            }
+            EXPECT_EQ(found, 1) << head;
+        }
+    }
+    QFile::setPermissions(readOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Through the pool: a task that cannot write is logged and the workers keep writing.

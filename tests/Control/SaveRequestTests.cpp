@@ -19,10 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Configuration.h"
 #include "FrameFileWriter.h"
 #include "FrameProcessingTestSupport.h"
 #include "FrameSaveStep.h"
+#include "Utils.h"
 
 using namespace pipeline_test;
 
@@ -680,6 +683,140 @@ TEST_F(SaveRequestTest, EachRequestIsReportedOnceWithTheFilesNotWritten)
         for (int i = 0; i < c.failed.size(); ++i)
             EXPECT_TRUE(reports[0].folders[i].endsWith(QString("_%1").arg(kSerial) + c.failed[i]))
                 << reports[0].folders[i].toStdString();
+    }
+}
+
+namespace {
+
+// The files named by the "cannot write" lines of `log` (as the lines show them), each line
+// checked for a reason after its path.
+std::vector<std::string> NamedFiles(LogCapture& log)
+{
+    const QRegularExpression line(
+        "^Save frame: cannot write (.+?\\.(?:raw|png|pcd|ply)(?: \\(\\d+ characters\\))?): "
+        "([^;]+);$");
+    std::vector<std::string> files;
+    for (const std::string& message : log.Messages("Save frame: cannot write ")) {
+        const QRegularExpressionMatch match = line.match(QString::fromStdString(message));
+        EXPECT_TRUE(match.hasMatch()) << "a path and a reason: " << message;
+        if (match.hasMatch())
+            files.push_back(match.captured(1).toStdString());
+    }
+    return files;
+}
+
+}  // namespace
+
+// Every file a request could not write is named in the log with its reason, one line each, and
+// the request's one summary counts exactly those lines: folders that cannot be made (a file in
+// the way, a path through a file), a full disk (where each PLY after its failed PCD is named
+// too), and a read-only folder where it refuses (not for the superuser: that row runs where it
+// holds).
+TEST_F(SaveRequestTest, EveryFileNotWrittenIsNamedWithItsReason)
+{
+    QFile blocker(m_config.path() + "/plainfile");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString readOnly = m_config.path() + "/read_only";
+    ASSERT_TRUE(QDir().mkdir(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool readOnlyHolds = access(qPrintable(readOnly), W_OK) != 0;
+    Watch(OBSERVER_DEPTH_IMAGE);
+    Watch(OBSERVER_RGB);
+    Stream(STREAM_DEPTHIRRGB);
+
+    struct Case {
+        const char* name;
+        QString depthDir;  // null: the output folder
+        QString rgbDir;
+        int64_t byteBudget;  // negative: room enough
+        int notWritten;      // of two frames: 6 depth and IR files, 1 RGB file each
+    };
+    std::vector<Case> cases = {
+        {"all written", QString(), QString(), -1, 0},
+        {"depth directory is a file", m_config.path() + "/plainfile", QString(), -1, 12},
+        {"depth directory below a file", m_config.path() + "/plainfile/below", QString(), -1, 12},
+        {"RGB directory is a file", QString(), m_config.path() + "/plainfile", -1, 2},
+        {"disk full", QString(), QString(), 0, 14},
+    };
+    if (readOnlyHolds)
+        cases.push_back({"read-only depth directory", readOnly, QString(), -1, 12});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure(2, Switches{}, c.depthDir, c.rgbDir);
+        FinishedRequests finished(m_control);
+        LogCapture log;
+        quint64 id = 0;
+        FrameFileWriter::SetByteBudgetForTests(c.byteBudget);
+        ASSERT_EQ(m_control->StartSaveFrames(kDevice, 15, &id), EC_SUCCESS);
+        for (int seed = 1; seed <= 3; ++seed)
+            Process(STREAM_DEPTHIRRGB, seed);
+        ASSERT_TRUE(Finished());
+        FrameFileWriter::SetByteBudgetForTests(-1);
+        ASSERT_TRUE(log.Settle());
+
+        const std::vector<FinishedRequests::Report> reports = finished.Of(id);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].notWritten, c.notWritten);
+        const std::vector<std::string> named = NamedFiles(log);
+        EXPECT_EQ(static_cast<int>(named.size()), c.notWritten) << "one line per file";
+        EXPECT_EQ(std::set<std::string>(named.begin(), named.end()).size(), named.size())
+            << "no file named twice";
+        const std::vector<std::string> summaries = log.Messages(" files not written in ");
+        ASSERT_EQ(summaries.size(), c.notWritten > 0 ? 1u : 0u);
+        if (c.notWritten > 0) {
+            EXPECT_NE(summaries[0].find(": " + std::to_string(c.notWritten) + " files not written"),
+                      std::string::npos)
+                << summaries[0];
+        }
+    }
+    QFile::setPermissions(readOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A save folder of any length: every log line of the save shows it by its ends and its length,
+// so a save into a 130 KB folder name writes short lines, not the name once per file.
+TEST_F(SaveRequestTest, HugeSaveFolderKeepsLogLinesShort)
+{
+    Watch(OBSERVER_DEPTH_IMAGE);
+    Watch(OBSERVER_RGB);
+    Stream(STREAM_DEPTHIRRGB);
+    const struct {
+        const char* name;
+        QString depthDir;
+    } cases[] = {
+        {"a 130 KB folder name", m_out.path() + "/" + QString(130 * 1024, QLatin1Char('f'))},
+        {"a 300-character folder name", m_out.path() + "/" + QString(300, QLatin1Char('f'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure(2, Switches{}, c.depthDir);
+        FinishedRequests finished(m_control);
+        LogCapture log;
+        quint64 id = 0;
+        ASSERT_EQ(m_control->StartSaveFrames(kDevice, 15, &id), EC_SUCCESS);
+        for (int seed = 1; seed <= 3; ++seed)
+            Process(STREAM_DEPTHIRRGB, seed);
+        ASSERT_TRUE(Finished());
+        ASSERT_TRUE(log.Settle());
+
+        const std::vector<FinishedRequests::Report> reports = finished.Of(id);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].notWritten, 12);
+        ASSERT_EQ(reports[0].folders.size(), 1);
+        EXPECT_TRUE(reports[0].folders[0].startsWith(c.depthDir + "/")) << "reported whole";
+        EXPECT_TRUE(reports[0].folders[0].endsWith(QString(kSerial) + "_tof"));
+        EXPECT_EQ(NamedFiles(log).size(), 12u);
+        EXPECT_LE(log.LongestMessage(), 600u);
+        const std::vector<std::string> summaries = log.Messages(" files not written in ");
+        ASSERT_EQ(summaries.size(), 1u);
+        const std::string shown = PathForLog(reports[0].folders[0]).toStdString();
+        EXPECT_NE(summaries[0].find(shown), std::string::npos) << summaries[0];
+        EXPECT_EQ(shown.rfind(m_out.path().toStdString() + "/fff", 0), 0u) << shown;
+        EXPECT_NE(shown.find(std::string(kSerial) + "_tof (" +
+                             std::to_string(reports[0].folders[0].size()) + " characters)"),
+                  std::string::npos)
+            << shown;
     }
 }
 

@@ -10,9 +10,12 @@
 #include "GraphRGBWidget.h"
 #include "ViewContainerWidget.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 
 using namespace window_test;
 
@@ -373,6 +376,43 @@ TEST_F(ViewContainerTest, SaveAllWhoseFilesCannotBeWrittenWarnsOnceFromTheContai
         "6 file(s) of this save could not be written to: " + out.path() + "/plainfile/below/"))
         << box.text.toStdString();
     EXPECT_TRUE(box.text.endsWith("_SN101_tof")) << box.text.toStdString();
+}
+
+// A save folder of 130 KB that cannot be made: the warning names it by its two ends, and the box
+// the seam would show fits the screen, its OK button included.
+TEST_F(ViewContainerTest, SaveAllIntoAHugeFolderWarnsWithABoxThatFitsTheScreen)
+{
+    QTemporaryDir out;
+    // Hyphens let the box wrap the name: shown whole, the box was many screens tall.
+    const QString huge = out.path() + "/" + QStringLiteral("save-").repeated(26 * 1024);
+    saveDepthConfig(m_config.path(), DepthSaveConfig{3, true, false, false, huge});
+    DeviceControl* control = DeviceControl::GetInstance();
+    ASSERT_EQ(EC_SUCCESS, control->StartStreaming(101, STREAM_DEPTH));
+    Show(101, {1});
+
+    CGlobalBroadcast::PostVoidEvent(BroadcastEvent::CUSTOM_EVENT_SAVE_DEVICE_ALL_PHOTO);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !control->IsSaving(0) && !m_dialogs.requests.empty(); }, kPatienceMs));
+    ASSERT_EQ(EC_SUCCESS, control->StopStreaming(101));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    const DialogRequest& request = m_dialogs.requests[0];
+    EXPECT_TRUE(request.text.startsWith(
+        "6 file(s) of this save could not be written to: " + out.path() + "/save-save-"))
+        << request.text.left(300).toStdString();
+    EXPECT_TRUE(request.text.endsWith("_SN101_tof")) << request.text.right(300).toStdString();
+
+    QMessageBox box(request.icon, request.title, request.text, QMessageBox::Ok, request.parent);
+    box.show();
+    QCoreApplication::processEvents();
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_LE(box.frameGeometry().height(), screen.height());
+    EXPECT_LE(box.frameGeometry().width(), screen.width());
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ASSERT_NE(nullptr, ok);
+    EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint()), ok->size())));
+    box.close();
 }
 
 TEST_F(ViewContainerTest, ClosingWhileFourCamerasStreamIntoOpenViews)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "LogEvent.h"
+#include "Utils.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ bool FrameFileWriter::Commit()
         Fail(errno, "rename");
     if (m_error != 0) {
         Discard();
-        LOG_ERROR << "Save frame: cannot write " << m_path.toStdString() << ": "
+        LOG_ERROR << "Save frame: cannot write " << PathForLog(m_path).toStdString() << ": "
                   << std::generic_category().message(m_error) << " (" << m_step << ");";
         return false;
     }

@@ -32,7 +32,7 @@ public:
     bool Write(const void* data, size_t bytes);
     // Writes what is buffered, closes and renames to the final name. True only when the file
     // is whole under its final name; otherwise the temporary file is gone and the failure is
-    // logged ("Save frame: cannot write <path>: <reason>;").
+    // logged ("Save frame: cannot write <path>: <reason>;", the path as PathForLog shows it).
     bool Commit();
 
     // Test seam: after `bytes` more bytes have reached the disk, every write of every writer

@@ -8,6 +8,7 @@
 #include <pcl/point_types.h>
 
 #include <QBuffer>
+#include <QStringList>
 
 #include <charconv>
 #include <cmath>
@@ -25,6 +26,14 @@ using Cloud = pcl::PointCloud<pcl::PointXYZRGB>;
 uint8_t ColourByte(float value)
 {
     return static_cast<uint8_t>(static_cast<int>(static_cast<double>(value) * 255.0) & 0xFF);
+}
+
+// One line per file not written, with its reason: the count a request reports and the lines in
+// the log always agree.
+void LogNotWritten(const QString& path, const std::string& reason)
+{
+    LOG_ERROR << "Save frame: cannot write " << PathForLog(path).toStdString() << ": " << reason
+              << ";";
 }
 
 // A frame file is whole under its final name or not there at all (FrameFileWriter).
@@ -53,7 +62,7 @@ bool WritePng(FrameSaveRecord& record)
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !record.image.save(&buffer, "PNG", 100)) {
-        LOG_ERROR << "Save frame: cannot encode " << record.strPath.toStdString() << ";";
+        LogNotWritten(record.strPath, "the PNG encoder failed");
         return false;
     }
     buffer.close();
@@ -154,22 +163,30 @@ bool WritePly(const QString& path, const Cloud& cloud)
     return file.Commit();
 }
 
+// The PLY file written beside a point cloud's PCD file.
+QString PlyPath(const QString& pcdPath)
+{
+    return pcdPath.left(pcdPath.lastIndexOf('.')) + ".ply";
+}
+
 // The PCD, then the PLY beside it; a PCD that could not be written is not followed by a PLY.
 // Result: how many of the two files were not written.
 int WritePointCloud(FrameSaveRecord& record)
 {
     const std::shared_ptr<Cloud> cloud = std::move(record.cloud);
-    const QString plyPath = record.strPath.left(record.strPath.lastIndexOf('.')) + ".ply";
+    const QString plyPath = PlyPath(record.strPath);
+    const char* const skipped = "not tried, its PCD file could not be written";
     if (!cloud || cloud->points.size() != static_cast<size_t>(cloud->width) * cloud->height) {
-        LOG_ERROR << "Save frame: cannot write " << record.strPath.toStdString()
-                  << ": the cloud's points do not fill its width and height;";
+        LogNotWritten(record.strPath, "the cloud's points do not fill its width and height");
+        LogNotWritten(plyPath, skipped);
         return 2;
     }
-    if (!WritePcd(record.strPath, *cloud))
+    if (!WritePcd(record.strPath, *cloud)) {
+        LogNotWritten(plyPath, skipped);
         return 2;
+    }
     if (cloud->points.empty()) {
-        LOG_ERROR << "Save frame: cannot write " << plyPath.toStdString()
-                  << ": the cloud has no points;";
+        LogNotWritten(plyPath, "the cloud has no points");
         return 1;
     }
     return WritePly(plyPath, *cloud) ? 0 : 1;
@@ -233,15 +250,24 @@ FrameSaveRecord FrameSaveRecord::MakePointCloud(QString path, const float* point
 
 int saveFrameItem(FrameSaveRecord& record)
 {
-    const int files = record.nKind == FRAME_SAVE_POINT_CLOUD ? 2 : 1;
     const int slash = record.strPath.lastIndexOf('/');
     const QString folder = slash > 0 ? record.strPath.left(slash) : QString();
-    if (folder.isEmpty() || makeDirPath(folder).isEmpty()) {
-        LOG_ERROR << "Save frame: cannot create folder for " << record.strPath.toStdString() << ";";
+    QString why = QStringLiteral("the path names no folder");
+    if (folder.isEmpty() || makeDirPath(folder, &why).isEmpty()) {
+        // Each file the record would have written is named, the PLY of a cloud included.
+        const std::string reason = "cannot create folder: " + why.toStdString();
+        QStringList files;
+        if (record.nKind == FRAME_SAVE_RAW || record.nKind == FRAME_SAVE_POINT_CLOUD ||
+            (record.nKind == FRAME_SAVE_PNG && !record.image.isNull()))
+            files << record.strPath;
+        if (record.nKind == FRAME_SAVE_POINT_CLOUD)
+            files << PlyPath(record.strPath);
+        for (const QString& file : files)
+            LogNotWritten(file, reason);
         std::vector<uint16_t>().swap(record.vecSamples);
         record.image = QImage();
         record.cloud.reset();
-        return files;
+        return static_cast<int>(files.size());
     }
     switch (record.nKind) {
     case FRAME_SAVE_RAW: return WriteRaw(record) ? 0 : 1;

@@ -59,8 +59,10 @@ struct FrameSaveRecord {
 
 // Writes the record's file(s) on the calling (writer) thread and releases what the record holds.
 // Creates the folder first (makeDirPath). Each file is whole under its final name or absent
-// (FrameFileWriter): a failure (folder, file, full disk, PNG encoder) removes what was written,
-// is logged with the file and the reason, and ends the record; nothing is thrown to the caller.
-// Result: how many of the record's files were not written (a point cloud is two files, the PCD
-// and the PLY; a PLY is not tried after a failed PCD).
+// (FrameFileWriter): a failure (folder, file, full disk, PNG encoder) removes what was written
+// and ends the record; nothing is thrown to the caller. Every file not written gets one log line
+// "Save frame: cannot write <path>: <reason>;" (the path as PathForLog shows it): both files of a
+// cloud whose folder cannot be made, a PLY not tried after its PCD failed.
+// Result: how many of the record's files were not written, as many as those lines (a point
+// cloud is two files, the PCD and the PLY; a PNG of a null image is none).
 int saveFrameItem(FrameSaveRecord& record);
