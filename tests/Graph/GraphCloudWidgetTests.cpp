@@ -300,12 +300,20 @@ TEST_F(DepthViewTest, InfoLineCountsDisplayedFramesAndKeepsItsTextsWhilePaused)
     view->OnSlotHVTimer();
     EXPECT_EQ(Text("label_fps_content"), QString("1.00"));
 
-    // The real one-second tick arrives too.
+    // The real one-second tick arrives too, and counts the frames since the last tick. The frames
+    // come while the ticks are still held: delivered after the release, they could meet a tick
+    // that fell due meanwhile (a slow machine) and be split between two ticks.
+    Deliver2d(10, 10, Pattern, [](int, int) { return uint16_t(5); });
+    Deliver2d(10, 10, Pattern, [](int, int) { return uint16_t(5); });
+    // Each real tick's text, read behind the view's own handler of the tick.
+    QStringList shown;
+    QObject reader;
+    QObject::connect(
+        view, &GraphWidgetBase::sig_hvtimer, &reader, [&] { shown << Text("label_fps_content"); },
+        Qt::QueuedConnection);
     held.reset();
-    Deliver2d(10, 10, Pattern, [](int, int) { return uint16_t(5); });
-    Deliver2d(10, 10, Pattern, [](int, int) { return uint16_t(5); });
-    ASSERT_TRUE(
-        graph_test::ProcessEventsUntil([&] { return Text("label_fps_content") == "2.00"; }));
+    ASSERT_TRUE(graph_test::ProcessEventsUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.front(), QString("2.00"));
     QTest::mouseClick(Child<QPushButton>("btn_info"), Qt::LeftButton);
     EXPECT_TRUE(Child("widget_time")->isHidden());
 }

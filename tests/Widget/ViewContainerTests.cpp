@@ -362,7 +362,7 @@ TEST_F(ViewContainerTest, SaveAllWhoseFilesCannotBeWrittenWarnsOnceFromTheContai
     CGlobalBroadcast::PostVoidEvent(BroadcastEvent::CUSTOM_EVENT_SAVE_DEVICE_ALL_PHOTO);
     EXPECT_TRUE(m_dialogs.requests.empty());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !control->IsSaving(0) && !m_dialogs.requests.empty(); }, 20000));
+        [&] { return !control->IsSaving(0) && !m_dialogs.requests.empty(); }, kPatienceMs));
     ASSERT_EQ(EC_SUCCESS, control->StopStreaming(101));
     QCoreApplication::processEvents();
 

@@ -8,6 +8,11 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 using namespace e2e;
 
 namespace {
@@ -49,6 +54,87 @@ int FpsShown(QWidget* view)
     const double fps = label ? label->text().toDouble(&ok) : 0.0;
     return ok ? static_cast<int>(fps + 0.5) : -1;
 }
+
+// The ticks of a view's info line, each read as soon as the tick has written it, beside the frames
+// the camera had made and the frame sets the controller had handed the view by then. A reading is
+// queued behind the view's own handler of the same tick signal, so it sees the count that tick
+// showed, and two readings in a row enclose the interval that count covers.
+class InfoLineTicks : public QObject {
+public:
+    // What happened between two ticks.
+    struct Interval {
+        int shown = -1;           // frames the info line counted
+        uint64_t produced = 0;    // frames the camera made
+        uint64_t handedOver = 0;  // frame sets the controller handed the view's observers
+        double seconds = 0.0;     // at least as long as the interval
+    };
+
+    // `probe` observes the view's device and outlives this object.
+    InfoLineTicks(GraphWidgetBase* view, uint32_t id, FrameProbe& probe)
+    {
+        connect(
+            view, &GraphWidgetBase::sig_hvtimer, this,
+            [this, view, id, &probe] {
+                Reading reading;
+                reading.shown = FpsShown(view);
+                reading.before = std::chrono::steady_clock::now();
+                reading.produced = HVSim_FramesProduced(id);
+                reading.handedOver = probe.Seen();
+                reading.after = std::chrono::steady_clock::now();
+                m_readings.push_back(reading);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Forgets the ticks so far: the first interval counted is the one after the next tick.
+    void Restart() { m_readings.clear(); }
+
+    // The intervals between the ticks since the restart.
+    std::vector<Interval> Intervals() const
+    {
+        std::vector<Interval> intervals;
+        for (size_t i = 1; i < m_readings.size(); ++i) {
+            const Reading& from = m_readings[i - 1];
+            const Reading& to = m_readings[i];
+            Interval interval;
+            interval.shown = to.shown;
+            interval.produced = to.produced - from.produced;
+            interval.handedOver = to.handedOver - from.handedOver;
+            interval.seconds = std::chrono::duration<double>(to.after - from.before).count();
+            intervals.push_back(interval);
+        }
+        return intervals;
+    }
+
+    // Waits (events running) for an interval since the restart that `wanted` accepts; `seen` is
+    // that interval, or the last one when none came.
+    template <typename Predicate>
+    bool Await(Predicate wanted, Interval* seen) const
+    {
+        size_t checked = 0;
+        return QTest::qWaitFor(
+            [&] {
+                const std::vector<Interval> intervals = Intervals();
+                for (; checked < intervals.size(); ++checked) {
+                    *seen = intervals[checked];
+                    if (wanted(*seen))
+                        return true;
+                }
+                return false;
+            },
+            kPatienceMs);
+    }
+
+private:
+    struct Reading {
+        int shown = -1;
+        uint64_t produced = 0;
+        uint64_t handedOver = 0;
+        std::chrono::steady_clock::time_point before;  // the clock before and after the counters
+        std::chrono::steady_clock::time_point after;
+    };
+    std::vector<Reading> m_readings;
+};
 
 // Luminance of the picture's grab at (fx, fy) of the fitted image.
 int LumaAt(const QImage& shot, const GraphView::FitRect& fit, double fx, double fy)
@@ -137,7 +223,10 @@ INSTANTIATE_TEST_SUITE_P(Lists, ResolutionScenario, ::testing::ValuesIn(kResolut
                          });
 
 // The frame-rate slider of a camera whose rate can be set: the camera is told the new rate after
-// the slider rests, and the view's info line counts about that many frames a second.
+// the slider rests and makes no more frames a second than that, and the view's info line counts
+// the frames the view is handed. How many that is a second depends on the machine (beside other
+// work under the sanitizers the simulated camera renders fewer than 30), so the count is held
+// against what the view was handed in the same interval, and the camera against the rate set.
 TEST_F(StreamScenarioTest, FrameRateSliderChangesTheRateTheViewCounts)
 {
     constexpr uint32_t kId = 261;  // type 5: the frame rate can be set
@@ -153,37 +242,49 @@ TEST_F(StreamScenarioTest, FrameRateSliderChangesTheRateTheViewCounts)
     ScrollTo(slider);
     EXPECT_TRUE(slider->isVisible());
     OpenInfoLine(view);
-
-    HVSim_ClearCallLog();
+    // Every frame set of the depth stream carries the picture the view counts.
+    FrameProbe probe(kId, OBSERVER_DEPTH_IMAGE, {});
+    InfoLineTicks ticks(view, kId, probe);
     slider->setFocus();
-    QTest::keyClick(slider, Qt::Key_Home);  // the slowest rate
-    EXPECT_EQ(10, slider->value());
-    EXPECT_TRUE(label->text().startsWith(QStringLiteral("10"))) << label->text().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetFrameRate"}).empty(); }, kPatienceMs))
-        << "written after the slider rests";
-    EXPECT_EQ(std::vector<std::string>{"SetFrameRate 261 10"}, CallsOf({"SetFrameRate"}));
-    // The count of a whole second at the new rate; the tick that spans the change reads between.
-    int shown = -1;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            shown = FpsShown(view);
-            return shown >= 8 && shown <= 12;
-        },
-        kPatienceMs))
-        << "about 10 frames a second, shown " << shown;
 
-    QTest::keyClick(slider, Qt::Key_End);  // the fastest rate
-    EXPECT_EQ(30, slider->value());
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return CallsOf({"SetFrameRate"}).size() == 2u; }, kPatienceMs));
-    EXPECT_EQ("SetFrameRate 261 30", CallsOf({"SetFrameRate"}).back());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            shown = FpsShown(view);
-            return shown >= 15;
-        },
-        kPatienceMs))
-        << "faster than before, shown " << shown;
+    struct Step {
+        Qt::Key key;
+        int rate;
+    };
+    for (const Step step : {Step{Qt::Key_Home, 10}, Step{Qt::Key_End, 30}}) {  // slowest, fastest
+        SCOPED_TRACE(step.rate);
+        HVSim_ClearCallLog();
+        QTest::keyClick(slider, step.key);
+        EXPECT_EQ(step.rate, slider->value());
+        EXPECT_TRUE(label->text().startsWith(QString::number(step.rate)))
+            << label->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !CallsOf({"SetFrameRate"}).empty(); }, kPatienceMs))
+            << "written after the slider rests";
+        EXPECT_EQ(std::vector<std::string>{"SetFrameRate 261 " + std::to_string(step.rate)},
+                  CallsOf({"SetFrameRate"}));
+
+        // Ticks whose intervals begin after the camera was told. Within a tick's interval, a frame
+        // handed over just before it may be counted in it and one handed over at its end in the
+        // next; a busy window may also draw two frames as one now and then, so one interval
+        // that agrees is asked for.
+        ticks.Restart();
+        InfoLineTicks::Interval seen;
+        EXPECT_TRUE(ticks.Await(
+            [](const InfoLineTicks::Interval& interval) {
+                return interval.handedOver >= 3 &&
+                       std::abs(interval.shown - static_cast<int>(interval.handedOver)) <= 2;
+            },
+            &seen))
+            << "the info line shows " << seen.shown << " for " << seen.handedOver
+            << " frames handed to the view in " << seen.seconds << " s";
+        // The camera keeps a grid of one period: one frame may be under way when an interval
+        // begins and one more starts a period later, however slowly the machine runs.
+        for (const InfoLineTicks::Interval& interval : ticks.Intervals()) {
+            EXPECT_LE(interval.produced, static_cast<uint64_t>(step.rate * interval.seconds + 2))
+                << "the camera made " << interval.produced << " frames in " << interval.seconds
+                << " s";
+        }
+    }
     EXPECT_TRUE(m_dialogs.requests.empty());
 }
 

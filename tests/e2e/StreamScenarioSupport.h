@@ -67,6 +67,21 @@ inline ViewKind KindOf(GraphWidgetBase* view)
     return ViewKind::Unknown;
 }
 
+// The observer type under which a view of `kind` takes its frames on its 2D page.
+inline ObserverType ObserverOf(ViewKind kind)
+{
+    switch (kind) {
+    case ViewKind::Depth: return OBSERVER_DEPTH_IMAGE;
+    case ViewKind::IR: return OBSERVER_IR;
+    case ViewKind::RGB: return OBSERVER_RGB;
+    case ViewKind::RGBDImage: return OBSERVER_RGBD_IMAGE;
+    case ViewKind::RGBOfRGBD: return OBSERVER_RGBD_RGB;
+    case ViewKind::RGBWithBoxes: return OBSERVER_RGB_AI;
+    case ViewKind::Unknown: break;
+    }
+    return OBSERVER_DEPTH_IMAGE;
+}
+
 // Files one photo of a view kind writes (frame count 1, images only: see WriteSaveSettings).
 inline QStringList PhotoFilesOf(ViewKind kind)
 {
@@ -118,19 +133,23 @@ public:
     // Waits (events running) for `count` more such frame sets; the last one's items, or none.
     Items Next(int count = 1, int timeoutMs = kPatienceMs)
     {
-        uint64_t target = 0;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            target = m_seen + static_cast<uint64_t>(count);
-        }
-        const bool arrived = QTest::qWaitFor(
-            [&] {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                return m_seen >= target;
-            },
-            timeoutMs);
+        const bool arrived = Await(count, timeoutMs);
         std::lock_guard<std::mutex> lock(m_mutex);
         return arrived ? m_last : Items();
+    }
+
+    // Waits (events running) for `count` more such frame sets; false if they did not come.
+    bool Await(int count, int timeoutMs = kPatienceMs)
+    {
+        const uint64_t target = Seen() + static_cast<uint64_t>(count);
+        return QTest::qWaitFor([&] { return Seen() >= target; }, timeoutMs);
+    }
+
+    // Such frame sets handed over since the probe was registered.
+    uint64_t Seen()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
     }
 
     void OnFrameData(const FrameSet& frameSet) override
@@ -245,14 +264,6 @@ protected:
         return view->findChild<QWidget*>(QStringLiteral("view_widget"));
     }
 
-    // Waits until the device has produced `count` more frames (events keep running meanwhile).
-    static bool AwaitFrames(uint32_t deviceId, uint64_t count, int timeoutMs = kPatienceMs)
-    {
-        const uint64_t start = HVSim_FramesProduced(deviceId);
-        return QTest::qWaitFor([&] { return HVSim_FramesProduced(deviceId) >= start + count; },
-                               timeoutMs);
-    }
-
     // Pixels of `image` whose colour (alpha aside) is not `colour`; scans whole rows, since the
     // grabs are large and this runs in waits.
     static int CountNotColour(const QImage& image, QRgb colour)
@@ -352,15 +363,20 @@ protected:
     }
 
     // Pause freezes the picture while frames keep coming; resume lets them through again.
-    void ExpectPauseAndResume(QWidget* view, uint32_t deviceId)
+    void ExpectPauseAndResume(GraphWidgetBase* view, uint32_t deviceId)
     {
         QWidget* area = PictureArea(view);
         auto* pause = ChildOf<QPushButton>(view, "btn_start");
         ASSERT_TRUE(area && pause);
         QTest::mouseClick(pause, Qt::LeftButton);
-        ASSERT_TRUE(AwaitFrames(deviceId, 3));
+        // The view may be inside a frame it took before the click, and store that picture after
+        // it. The controller hands each frame set to all the device's observers under one lock,
+        // which the probe's registration takes too: once it is registered, no frame taken before
+        // the click is still on its way, however slowly the acquisition thread runs.
+        FrameProbe probe(deviceId, ObserverOf(KindOf(view)), {});
+        ASSERT_TRUE(probe.Await(2)) << "frames keep coming while paused";
         const QImage paused = Grab(area);
-        ASSERT_TRUE(AwaitFrames(deviceId, 5));
+        ASSERT_TRUE(probe.Await(3));
         EXPECT_EQ(paused, Grab(area)) << "the picture stands still while paused";
         QTest::mouseClick(pause, Qt::LeftButton);
         EXPECT_TRUE(ChangesFrom(area, paused)) << "resumed";
