@@ -121,15 +121,17 @@ void PlanRgbStart(Plan& plan, StreamType live)
     plan.viewKinds = {OBSERVER_RGB};
 }
 
-void PlanFusionStart(Plan& plan, StreamType live, bool ai)
+void PlanFusionStart(Plan& plan, bool ai)
 {
-    plan.steps.push_back(Just(Kind::NotifyRgbdStarting));
-    if (live != STREAM_NONE)
-        plan.steps.push_back(Stop(" close depth or rgb stream failed;"));
-    plan.steps.insert(plan.steps.end(),
-                      {NotifyIr(false), Just(Kind::CloseDepthRgbViews), Set(Output::Rgbd),
-                       Start(ai ? STREAM_RGBDAI : STREAM_RGBD, " start RGBD stream failed;"),
-                       Just(Kind::LockFusion), Just(Kind::RefreshParam)});
+    // The start is announced before the device's stream is looked at.
+    plan.steps = {Just(Kind::NotifyRgbdStarting),
+                  Call(Kind::StopIfStreaming, STREAM_NONE, " close depth or rgb stream failed;"),
+                  NotifyIr(false),
+                  Just(Kind::CloseDepthRgbViews),
+                  Set(Output::Rgbd),
+                  Start(ai ? STREAM_RGBDAI : STREAM_RGBD, " start RGBD stream failed;"),
+                  Just(Kind::LockFusion),
+                  Just(Kind::RefreshParam)};
     plan.viewKinds = {OBSERVER_RGBD_IMAGE, ai ? OBSERVER_RGB_AI : OBSERVER_RGBD_RGB};
 }
 
@@ -209,11 +211,16 @@ Plan PlanStreamStart(Section section, StreamType live, int deviceType)
     switch (section) {
     case Section::Depth: PlanDepthStart(plan, live, deviceType); break;
     case Section::Rgb: PlanRgbStart(plan, live); break;
-    case Section::Rgbd: PlanFusionStart(plan, live, false); break;
-    case Section::RgbdAi: PlanFusionStart(plan, live, true); break;
+    case Section::Rgbd: PlanFusionStart(plan, false); break;
+    case Section::RgbdAi: PlanFusionStart(plan, true); break;
     case Section::Ir: PlanIrStart(plan, live); break;
     }
     return plan;
+}
+
+bool StartReadsStream(Section section)
+{
+    return section == Section::Rgbd || section == Section::RgbdAi;
 }
 
 Plan PlanStreamStop(Section section, StreamType live)
@@ -255,6 +262,7 @@ Outcome RunStreamSwitch(const Plan& plan, uint32_t deviceId, StreamType live,
 {
     DeviceControl* control = DeviceControl::GetInstance();
     Outcome outcome;
+    StreamType before = live;  // what the device streamed when the run began
     bool depthRgbViewsClosed = false;
     for (const Step& step : plan.steps) {
         int result = EC_SUCCESS;
@@ -262,6 +270,11 @@ Outcome RunStreamSwitch(const Plan& plan, uint32_t deviceId, StreamType live,
         case Kind::Start: result = control->StartStreaming(deviceId, step.stream); break;
         case Kind::Change: result = control->ChangeStreaming(deviceId, step.stream); break;
         case Kind::Stop: result = control->StopStreaming(deviceId); break;
+        case Kind::StopIfStreaming:
+            before = control->GetCurrentStreamType(deviceId);
+            if (before != STREAM_NONE)
+                result = control->StopStreaming(deviceId);
+            break;
         case Kind::SetResolution: host.SetResolution(step.output); break;
         case Kind::RewriteResolution: host.RewriteResolution(step.output); break;
         case Kind::NotifyRgbdStarting:
@@ -295,11 +308,11 @@ Outcome RunStreamSwitch(const Plan& plan, uint32_t deviceId, StreamType live,
 
     // A refused call leaves the stream as it was; a refused start after a stop leaves none.
     outcome.now = control->GetCurrentStreamType(deviceId);
-    outcome.streamChanged = outcome.now != live;
+    outcome.streamChanged = outcome.now != before;
     if (!outcome.streamChanged)
         return outcome;
     const std::vector<Section> stillOpen = SectionsOf(outcome.now);
-    for (Section ended : SectionsOf(live)) {
+    for (Section ended : SectionsOf(before)) {
         if (Contains(stillOpen, ended))
             continue;
         const bool closedAlready =
