@@ -203,6 +203,12 @@ bool Contains(const std::vector<Section>& sections, Section section)
     return std::find(sections.begin(), sections.end(), section) != sections.end();
 }
 
+void NotifyIrState(bool carriesIr)
+{
+    // Valid during the synchronous delivery only.
+    MessageDispatcher::GetInstance().Notify(MSG_IR_STATE, &carriesIr);
+}
+
 }  // namespace
 
 Plan PlanStreamStart(Section section, StreamType live, int deviceType)
@@ -280,11 +286,7 @@ Outcome RunStreamSwitch(const Plan& plan, uint32_t deviceId, StreamType live,
         case Kind::NotifyRgbdStarting:
             MessageDispatcher::GetInstance().Notify(MSG_RGBD_STARTING, nullptr);
             break;
-        case Kind::NotifyIrState: {
-            bool carriesIr = step.carriesIr;  // valid during the synchronous delivery only
-            MessageDispatcher::GetInstance().Notify(MSG_IR_STATE, &carriesIr);
-            break;
-        }
+        case Kind::NotifyIrState: NotifyIrState(step.carriesIr); break;
         case Kind::CloseDepthRgbViews:
             CGlobalBroadcast::PostVariantEvent(BroadcastEvent::CUSTOM_EVENT_CLOSE_DEPTH_RGB,
                                                QVariant(static_cast<int>(deviceId)));
@@ -311,6 +313,9 @@ Outcome RunStreamSwitch(const Plan& plan, uint32_t deviceId, StreamType live,
     outcome.streamChanged = outcome.now != before;
     if (!outcome.streamChanged)
         return outcome;
+    // The save panels' IR option follows the stream the device is left with, as after a step
+    // that changed it.
+    NotifyIrState(CarriesIr(outcome.now));
     const std::vector<Section> stillOpen = SectionsOf(outcome.now);
     for (Section ended : SectionsOf(before)) {
         if (Contains(stillOpen, ended))

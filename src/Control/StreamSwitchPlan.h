@@ -14,9 +14,10 @@
 //
 // A camera call with a result other than 0 ends the run: it is logged with the step's text and no
 // later step runs. When the device then streams something else than when the run began (a stop
-// went through and the start after it did not), the run closes the views of the outputs that
-// ended with the usual close-graph events and reports what the device streams now, so that the
-// column can set every switch from it.
+// went through and the start after it did not), the run tells the panels whether the stream now
+// carries IR (MSG_IR_STATE), closes the views of the outputs that ended with the usual
+// close-graph events and reports what the device streams now, so that the column can set every
+// switch and button from it.
 //
 // GUI thread only: the camera calls block it, the bus and the dispatcher deliver synchronously,
 // and nothing here keeps state between runs.

@@ -1,8 +1,8 @@
 // The stream switch of the settings column as a plan: for every section, running stream and
 // device type, the exact order of camera calls, stream reads, resolution writes, messages, bus
 // events and log lines, run on the simulated camera; and for every camera call of a row, what a
-// refusal of that call leaves: the steps before it, its log line, the stream read back, and the
-// views of the streams that ended.
+// refusal of that call leaves: the steps before it, its log line, the stream read back, and for
+// a stream that ended the save panels' IR option and the views of the outputs that ended.
 //
 // The plan takes the device type as given, so every row runs on the AI camera (268), which
 // accepts every stream type.
@@ -237,11 +237,13 @@ TEST_P(StreamSwitchPlanTest, RunsItsStepsAndStopsAtEveryRefusedCall)
         expected.push_back(call);
         expected.push_back("error Device_268" + entry.substr(entry.find('|') + 1));
         // The stream is read back. A refusal after a stop leaves the device streaming nothing:
-        // the views of what it streamed at the click are closed.
+        // the save panels' IR option goes, and the views of what it streamed at the click close.
         expected.push_back("GetCurrentStreamType 268");
         const StreamType now = afterCall ? STREAM_NONE : c.live;
-        if (afterCall)
+        if (afterCall) {
+            expected.push_back("ir:0");
             expected.insert(expected.end(), c.endedViews.begin(), c.endedViews.end());
+        }
         EXPECT_EQ(expected, m_log->Lines());
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(now, outcome.now);
