@@ -121,15 +121,17 @@ void PlanRgbStart(Plan& plan, StreamType live)
     plan.viewKinds = {OBSERVER_RGB};
 }
 
-void PlanFusionStart(Plan& plan, StreamType live, bool ai)
+void PlanFusionStart(Plan& plan, bool ai)
 {
-    plan.steps.push_back(Just(Kind::NotifyRgbdStarting));
-    if (live != STREAM_NONE)
-        plan.steps.push_back(Stop(" close depth or rgb stream failed;"));
-    plan.steps.insert(plan.steps.end(),
-                      {NotifyIr(false), Just(Kind::CloseDepthRgbViews), Set(Output::Rgbd),
-                       Start(ai ? STREAM_RGBDAI : STREAM_RGBD, " start RGBD stream failed;"),
-                       Just(Kind::LockFusion), Just(Kind::RefreshParam)});
+    // The start is announced before the device's stream is looked at.
+    plan.steps = {Just(Kind::NotifyRgbdStarting),
+                  Call(Kind::StopIfStreaming, STREAM_NONE, " close depth or rgb stream failed;"),
+                  NotifyIr(false),
+                  Just(Kind::CloseDepthRgbViews),
+                  Set(Output::Rgbd),
+                  Start(ai ? STREAM_RGBDAI : STREAM_RGBD, " start RGBD stream failed;"),
+                  Just(Kind::LockFusion),
+                  Just(Kind::RefreshParam)};
     plan.viewKinds = {OBSERVER_RGBD_IMAGE, ai ? OBSERVER_RGB_AI : OBSERVER_RGBD_RGB};
 }
 
@@ -201,6 +203,12 @@ bool Contains(const std::vector<Section>& sections, Section section)
     return std::find(sections.begin(), sections.end(), section) != sections.end();
 }
 
+void NotifyIrState(bool carriesIr)
+{
+    // Valid during the synchronous delivery only.
+    MessageDispatcher::GetInstance().Notify(MSG_IR_STATE, &carriesIr);
+}
+
 }  // namespace
 
 Plan PlanStreamStart(Section section, StreamType live, int deviceType)
@@ -209,11 +217,16 @@ Plan PlanStreamStart(Section section, StreamType live, int deviceType)
     switch (section) {
     case Section::Depth: PlanDepthStart(plan, live, deviceType); break;
     case Section::Rgb: PlanRgbStart(plan, live); break;
-    case Section::Rgbd: PlanFusionStart(plan, live, false); break;
-    case Section::RgbdAi: PlanFusionStart(plan, live, true); break;
+    case Section::Rgbd: PlanFusionStart(plan, false); break;
+    case Section::RgbdAi: PlanFusionStart(plan, true); break;
     case Section::Ir: PlanIrStart(plan, live); break;
     }
     return plan;
+}
+
+bool StartReadsStream(Section section)
+{
+    return section == Section::Rgbd || section == Section::RgbdAi;
 }
 
 Plan PlanStreamStop(Section section, StreamType live)
@@ -255,6 +268,7 @@ Outcome RunStreamSwitch(const Plan& plan, uint32_t deviceId, StreamType live,
 {
     DeviceControl* control = DeviceControl::GetInstance();
     Outcome outcome;
+    StreamType before = live;  // what the device streamed when the run began
     bool depthRgbViewsClosed = false;
     for (const Step& step : plan.steps) {
         int result = EC_SUCCESS;
@@ -262,16 +276,17 @@ Outcome RunStreamSwitch(const Plan& plan, uint32_t deviceId, StreamType live,
         case Kind::Start: result = control->StartStreaming(deviceId, step.stream); break;
         case Kind::Change: result = control->ChangeStreaming(deviceId, step.stream); break;
         case Kind::Stop: result = control->StopStreaming(deviceId); break;
+        case Kind::StopIfStreaming:
+            before = control->GetCurrentStreamType(deviceId);
+            if (before != STREAM_NONE)
+                result = control->StopStreaming(deviceId);
+            break;
         case Kind::SetResolution: host.SetResolution(step.output); break;
         case Kind::RewriteResolution: host.RewriteResolution(step.output); break;
         case Kind::NotifyRgbdStarting:
             MessageDispatcher::GetInstance().Notify(MSG_RGBD_STARTING, nullptr);
             break;
-        case Kind::NotifyIrState: {
-            bool carriesIr = step.carriesIr;  // valid during the synchronous delivery only
-            MessageDispatcher::GetInstance().Notify(MSG_IR_STATE, &carriesIr);
-            break;
-        }
+        case Kind::NotifyIrState: NotifyIrState(step.carriesIr); break;
         case Kind::CloseDepthRgbViews:
             CGlobalBroadcast::PostVariantEvent(BroadcastEvent::CUSTOM_EVENT_CLOSE_DEPTH_RGB,
                                                QVariant(static_cast<int>(deviceId)));
@@ -295,11 +310,14 @@ Outcome RunStreamSwitch(const Plan& plan, uint32_t deviceId, StreamType live,
 
     // A refused call leaves the stream as it was; a refused start after a stop leaves none.
     outcome.now = control->GetCurrentStreamType(deviceId);
-    outcome.streamChanged = outcome.now != live;
+    outcome.streamChanged = outcome.now != before;
     if (!outcome.streamChanged)
         return outcome;
+    // The save panels' IR option follows the stream the device is left with, as after a step
+    // that changed it.
+    NotifyIrState(CarriesIr(outcome.now));
     const std::vector<Section> stillOpen = SectionsOf(outcome.now);
-    for (Section ended : SectionsOf(live)) {
+    for (Section ended : SectionsOf(before)) {
         if (Contains(stillOpen, ended))
             continue;
         const bool closedAlready =

@@ -7,14 +7,17 @@
 //   RunStreamSwitch                   carries the steps out on one device: the camera calls
 //                                     through DeviceControl, the dispatcher messages and the bus
 //                                     events itself, the rest through the section (StreamSwitchHost).
-// The section (MicroFoldWidget) reads the device, its type and its stream once at the click and
-// runs the plan; what a success shows (views announced, buttons, switch and fold) stays with it.
+// The section (MicroFoldWidget) reads the device and its type once at the click, and its stream
+// too unless the start reads it itself (StartReadsStream: the RGB-D starts announce themselves
+// first and look at the device only then), and runs the plan; what a success shows (views
+// announced, buttons, switch and fold) stays with it.
 //
 // A camera call with a result other than 0 ends the run: it is logged with the step's text and no
-// later step runs. When the device then streams something else than at the click (a stop went
-// through and the start after it did not), the run closes the views of the outputs that ended
-// with the usual close-graph events and reports what the device streams now, so that the column
-// can set every switch from it.
+// later step runs. When the device then streams something else than when the run began (a stop
+// went through and the start after it did not), the run tells the panels whether the stream now
+// carries IR (MSG_IR_STATE), closes the views of the outputs that ended with the usual
+// close-graph events and reports what the device streams now, so that the column can set every
+// switch and button from it.
 //
 // GUI thread only: the camera calls block it, the bus and the dispatcher deliver synchronously,
 // and nothing here keeps state between runs.
@@ -41,6 +44,7 @@ struct Step {
         Start,               // DeviceControl::StartStreaming(device, stream)
         Change,              // DeviceControl::ChangeStreaming(device, stream)
         Stop,                // DeviceControl::StopStreaming(device)
+        StopIfStreaming,     // reads the device's stream type; unless none, Stop
         SetResolution,       // the panels of `output` send its resolution before the start
         RewriteResolution,   // the panel of `output`, which already streams, sends it again
         NotifyRgbdStarting,  // MSG_RGBD_STARTING
@@ -67,8 +71,11 @@ struct Plan {
 };
 
 // The start procedure of `section` while the device streams `live`; `deviceType` is the device
-// type (1 to 7, anything else unknown).
+// type (1 to 7, anything else unknown). A start that reads the stream itself ignores `live`.
 Plan PlanStreamStart(Section section, StreamType live, int deviceType);
+// Whether the start of `section` reads the device's stream type itself, during the run, after it
+// announced the start (a StopIfStreaming step); the caller then reads nothing before.
+bool StartReadsStream(Section section);
 // The stop procedure of `section` while the device streams `live`.
 Plan PlanStreamStop(Section section, StreamType live);
 
@@ -91,12 +98,14 @@ public:
 
 struct Outcome {
     bool ok = true;  // every step ran
-    // After a failure: what the device streams now, and whether that differs from `live`.
+    // After a failure: what the device streams now, and whether that differs from what it
+    // streamed when the run began.
     StreamType now = STREAM_NONE;
     bool streamChanged = false;
 };
 
-// Runs `plan` on `deviceId`, which streamed `live` when the plan was made.
+// Runs `plan` on `deviceId`, which streamed `live` when the plan was made; for a plan that reads
+// the stream itself, what that read returns counts instead of `live`.
 Outcome RunStreamSwitch(const Plan& plan, uint32_t deviceId, StreamType live,
                         StreamSwitchHost& host);
 

@@ -483,6 +483,10 @@ void ModuleParamSettingWidget::onLiveStreamChanged(int nDeviceId, StreamType liv
         wasOn[i] = sections[i]->isSwitchOn();
     // The switches follow the same table as on a refill.
     applyLiveStreamSwitches(live);
+    // The configuration can be imported while nothing streams and exported while something does,
+    // as the tails of a stop and of a start leave the depth section's buttons.
+    m_pDepthCameraFold->slot_sync_control_importSDK_config(live == STREAM_NONE);
+    m_pDepthCameraFold->slot_sync_control_exportSDK_config(live != STREAM_NONE);
     // A section whose stream ended folds, as when its view is closed, and that is recorded.
     for (size_t i = 0; i < sections.size(); ++i) {
         MicroFoldWidget* section = sections[i];

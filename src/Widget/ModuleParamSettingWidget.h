@@ -88,7 +88,8 @@ private:
     void onFilterHeightChanged(int height);
     void onFilterListHeightChanged(int delta);
     // A switch procedure on `nDeviceId` was refused after the stream had changed: every switch
-    // follows what the device streams now, and a section whose stream ended folds.
+    // and the depth section's import and export buttons follow what the device streams now, and
+    // a section whose stream ended folds.
     void onLiveStreamChanged(int nDeviceId, StreamType live);
     // The shared part of the two RGB-D lock slots; the folds it makes are recorded for `deviceId`.
     void syncFusionLock(bool on, MicroFoldWidget* foldsToo, MicroFoldWidget* locked, int deviceId);

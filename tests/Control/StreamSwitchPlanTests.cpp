@@ -1,7 +1,8 @@
 // The stream switch of the settings column as a plan: for every section, running stream and
-// device type, the exact order of camera calls, resolution writes, messages, bus events and log
-// lines, run on the simulated camera; and for every camera call of a row, what a refusal of that
-// call leaves: the steps before it, its log line, and the views of the streams that ended.
+// device type, the exact order of camera calls, stream reads, resolution writes, messages, bus
+// events and log lines, run on the simulated camera; and for every camera call of a row, what a
+// refusal of that call leaves: the steps before it, its log line, the stream read back, and for
+// a stream that ended the save panels' IR option and the views of the outputs that ended.
 //
 // The plan takes the device type as given, so every row runs on the AI camera (268), which
 // accepts every stream type.
@@ -27,8 +28,9 @@ namespace {
 
 constexpr uint32_t kDevice = kTypeUnknown;
 
-// One log of everything a run does, in order: the camera's stream calls as the simulated library
-// logged them ("StopStreaming 268"), the section's signals ("set 1", "rewrite 2", "lock",
+// One log of everything a run does, in order: the camera's stream calls and stream reads as the
+// simulated library logged them ("StopStreaming 268", "GetCurrentStreamType 268"), the section's
+// signals ("set 1", "rewrite 2", "lock",
 // "irOff"), its log lines ("error Device_268 ...", "debug Device_268 ..."), the dispatcher's
 // messages ("rgbd", "ir:0") and the bus events ("closeDepthRgb 268", "refresh", "close 268 1").
 class RunLog : public QObject, public IMessageObserver, public stream_switch::StreamSwitchHost {
@@ -90,7 +92,7 @@ private:
     void Pull()
     {
         const std::vector<std::string> calls =
-            CallsOf({"StartStreaming", "ChangeStreaming", "StopStreaming"});
+            CallsOf({"StartStreaming", "ChangeStreaming", "StopStreaming", "GetCurrentStreamType"});
         for (size_t i = m_seenCalls; i < calls.size(); ++i)
             m_lines.push_back(calls[i]);
         m_seenCalls = calls.size();
@@ -146,9 +148,12 @@ protected:
         CGlobalBroadcast::InitInstance(m_busOwner.get());
         Open(kDevice);
         m_log.reset(new RunLog);
+        // The stream reads are logged only with the frame calls.
+        HVSim_SetLogFrameCalls(true);
     }
     void TearDown() override
     {
+        HVSim_SetLogFrameCalls(false);
         m_log.reset();
         CGlobalBroadcast::ResetForTests();
         m_busOwner.reset();
@@ -169,14 +174,18 @@ protected:
         m_log->Clear();
     }
 
+    // Planned and run as the section does: from the stream read at the click, or, for a start
+    // that reads the stream itself, from nothing read at all.
     stream_switch::Outcome Run(const PlanCase& c, stream_switch::Plan* plan = nullptr)
     {
+        const StreamType read =
+            !c.stop && stream_switch::StartReadsStream(c.section) ? STREAM_NONE : c.live;
         const stream_switch::Plan made =
-            c.stop ? stream_switch::PlanStreamStop(c.section, c.live)
-                   : stream_switch::PlanStreamStart(c.section, c.live, c.deviceType);
+            c.stop ? stream_switch::PlanStreamStop(c.section, read)
+                   : stream_switch::PlanStreamStart(c.section, read, c.deviceType);
         if (plan)
             *plan = made;
-        return stream_switch::RunStreamSwitch(made, kDevice, c.live, *m_log);
+        return stream_switch::RunStreamSwitch(made, kDevice, read, *m_log);
     }
 
     std::unique_ptr<QObject> m_busOwner;
@@ -227,11 +236,14 @@ TEST_P(StreamSwitchPlanTest, RunsItsStepsAndStopsAtEveryRefusedCall)
             expected.push_back(CallOf(c.steps[i]));
         expected.push_back(call);
         expected.push_back("error Device_268" + entry.substr(entry.find('|') + 1));
-        // A refusal after a stop leaves the device streaming nothing: the views of what it
-        // streamed at the click are closed.
+        // The stream is read back. A refusal after a stop leaves the device streaming nothing:
+        // the save panels' IR option goes, and the views of what it streamed at the click close.
+        expected.push_back("GetCurrentStreamType 268");
         const StreamType now = afterCall ? STREAM_NONE : c.live;
-        if (afterCall)
+        if (afterCall) {
+            expected.push_back("ir:0");
             expected.insert(expected.end(), c.endedViews.begin(), c.endedViews.end());
+        }
         EXPECT_EQ(expected, m_log->Lines());
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(now, outcome.now);
@@ -356,13 +368,14 @@ const PlanCase kStartCases[] = {
      STREAM_RGB,
      {OBSERVER_RGB},
      {}},
-    // RGB-D: the running stream is stopped and its views closed before the start.
+    // RGB-D: announced first, then the stream is read; a running one is stopped and its views
+    // closed before the start.
     {"RgbdAlone",
      kStart,
      Section::Rgbd,
      STREAM_NONE,
      DEVICE_TYPE_TR9MAX,
-     {"rgbd", "ir:0", "closeDepthRgb 268", "set 3",
+     {"rgbd", "GetCurrentStreamType 268", "ir:0", "closeDepthRgb 268", "set 3",
       "StartStreaming 268 7| start RGBD stream failed;", "lock", "refresh"},
      STREAM_RGBD,
      {OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_RGB},
@@ -372,8 +385,9 @@ const PlanCase kStartCases[] = {
      Section::Rgbd,
      STREAM_DEPTHIRRGB,
      DEVICE_TYPE_TR9MAX,
-     {"rgbd", "StopStreaming 268| close depth or rgb stream failed;", "ir:0", "closeDepthRgb 268",
-      "set 3", "StartStreaming 268 7| start RGBD stream failed;", "lock", "refresh"},
+     {"rgbd", "GetCurrentStreamType 268", "StopStreaming 268| close depth or rgb stream failed;",
+      "ir:0", "closeDepthRgb 268", "set 3", "StartStreaming 268 7| start RGBD stream failed;",
+      "lock", "refresh"},
      STREAM_RGBD,
      {OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_RGB},
      {}},  // the depth, RGB and IR views are closed already
@@ -382,8 +396,9 @@ const PlanCase kStartCases[] = {
      Section::Rgbd,
      STREAM_RGBDAI,
      DEVICE_TYPE_UNKNOWN,
-     {"rgbd", "StopStreaming 268| close depth or rgb stream failed;", "ir:0", "closeDepthRgb 268",
-      "set 3", "StartStreaming 268 7| start RGBD stream failed;", "lock", "refresh"},
+     {"rgbd", "GetCurrentStreamType 268", "StopStreaming 268| close depth or rgb stream failed;",
+      "ir:0", "closeDepthRgb 268", "set 3", "StartStreaming 268 7| start RGBD stream failed;",
+      "lock", "refresh"},
      STREAM_RGBD,
      {OBSERVER_RGBD_IMAGE, OBSERVER_RGBD_RGB},
      {"close 268 4"}},
@@ -392,7 +407,7 @@ const PlanCase kStartCases[] = {
      Section::RgbdAi,
      STREAM_NONE,
      DEVICE_TYPE_UNKNOWN,
-     {"rgbd", "ir:0", "closeDepthRgb 268", "set 3",
+     {"rgbd", "GetCurrentStreamType 268", "ir:0", "closeDepthRgb 268", "set 3",
       "StartStreaming 268 9| start RGBD stream failed;", "lock", "refresh"},
      STREAM_RGBDAI,
      {OBSERVER_RGBD_IMAGE, OBSERVER_RGB_AI},
@@ -402,8 +417,9 @@ const PlanCase kStartCases[] = {
      Section::RgbdAi,
      STREAM_DEPTH,
      DEVICE_TYPE_UNKNOWN,
-     {"rgbd", "StopStreaming 268| close depth or rgb stream failed;", "ir:0", "closeDepthRgb 268",
-      "set 3", "StartStreaming 268 9| start RGBD stream failed;", "lock", "refresh"},
+     {"rgbd", "GetCurrentStreamType 268", "StopStreaming 268| close depth or rgb stream failed;",
+      "ir:0", "closeDepthRgb 268", "set 3", "StartStreaming 268 9| start RGBD stream failed;",
+      "lock", "refresh"},
      STREAM_RGBDAI,
      {OBSERVER_RGBD_IMAGE, OBSERVER_RGB_AI},
      {}},
@@ -412,8 +428,9 @@ const PlanCase kStartCases[] = {
      Section::RgbdAi,
      STREAM_RGBD,
      DEVICE_TYPE_UNKNOWN,
-     {"rgbd", "StopStreaming 268| close depth or rgb stream failed;", "ir:0", "closeDepthRgb 268",
-      "set 3", "StartStreaming 268 9| start RGBD stream failed;", "lock", "refresh"},
+     {"rgbd", "GetCurrentStreamType 268", "StopStreaming 268| close depth or rgb stream failed;",
+      "ir:0", "closeDepthRgb 268", "set 3", "StartStreaming 268 9| start RGBD stream failed;",
+      "lock", "refresh"},
      STREAM_RGBDAI,
      {OBSERVER_RGBD_IMAGE, OBSERVER_RGB_AI},
      {"close 268 2"}},

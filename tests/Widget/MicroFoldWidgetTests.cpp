@@ -596,6 +596,55 @@ TEST_F(SectionTest, ResolutionSignalsGoOutBeforeTheStart)
     EXPECT_EQ((QStringList{"dislocation 2 after 1", "set 1 after 1"}), order);
 }
 
+namespace {
+
+// How many stream reads the library had logged when an RGB-D start was announced.
+class ReadsAtAnnouncement : public IMessageObserver {
+public:
+    ReadsAtAnnouncement() { MessageDispatcher::GetInstance().Register(this); }
+    ~ReadsAtAnnouncement() { MessageDispatcher::GetInstance().Unregister(this); }
+    ReadsAtAnnouncement(const ReadsAtAnnouncement&) = delete;
+    ReadsAtAnnouncement& operator=(const ReadsAtAnnouncement&) = delete;
+
+    void OnMessage(int messageType, void*) override
+    {
+        if (messageType == MSG_RGBD_STARTING)
+            reads.push_back(CallsOf({"GetCurrentStreamType"}).size());
+    }
+    std::vector<size_t> reads;
+};
+
+}  // namespace
+
+TEST_F(SectionTest, RgbdStartsAnnounceThemselvesBeforeTheyReadTheStream)
+{
+    OpenCurrent(kTypeUnknown);
+    const std::pair<MicroFoldWidget::GRAPH_TYPE, const char*> starts[] = {
+        {MicroFoldWidget::RGBD, "StartStreaming 268 7"},
+        {MicroFoldWidget::RGBDAI, "StartStreaming 268 9"}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.second);
+        if (m_control->GetCurrentStreamType(kTypeUnknown) != STREAM_NONE) {
+            ASSERT_EQ(EC_SUCCESS, m_control->StopStreaming(kTypeUnknown));
+        }
+        Streaming(kTypeUnknown, STREAM_DEPTH);
+        MicroFoldWidget section;
+        SetUpStreamSection(section, start.first);
+        ReadsAtAnnouncement announced;
+        // The stream reads are logged only with the frame calls.
+        HVSim_SetLogFrameCalls(true);
+        QTest::mouseClick(Button(section, "pBtn_switch"), Qt::LeftButton);
+        HVSim_SetLogFrameCalls(false);
+
+        EXPECT_EQ(std::vector<size_t>{0}, announced.reads) << "nothing read before the notice";
+        EXPECT_EQ((std::vector<std::string>{"GetCurrentStreamType 268", "StopStreaming 268",
+                                            start.second}),
+                  CallsOf({"GetCurrentStreamType", "StopStreaming", "StartStreaming"}));
+        EXPECT_TRUE(section.isSwitchOn());
+    }
+    m_control->StopStreaming(kTypeUnknown);
+}
+
 TEST_F(SectionTest, ClicksAndDeviceChangesDuringThePauseDoNotStartTwice)
 {
     OpenCurrent(kType1);

@@ -7,6 +7,7 @@
 #include "ModuleParamSettingWidget.h"
 #include "SaveSettingWidget.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -588,6 +589,94 @@ INSTANTIATE_TEST_SUITE_P(
                                        {"StopStreaming 263", "StartStreaming 263 7"},
                                        {"closeDepthRgb 263"}}),
     [](const ::testing::TestParamInfo<RefusedStartCase>& info) { return info.param.name; });
+
+// ------------------------------------------------------------------------------------------------
+// The same refusal after streams the user started from the column, whose tails locked the
+// configuration import and showed the save panels' IR option.
+
+struct EndedByRefusalCase {
+    const char* name;
+    uint32_t device;
+    std::vector<const char*> started;  // the switches turned on, in order
+    StreamType running;                // what they started
+    bool irOption;                     // the save panels show their IR option while it runs
+    const char* clicked;               // its start is refused after its stop went through
+};
+
+void PrintTo(const EndedByRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EndedByRefusalTest : public ColumnTest,
+                           public ::testing::WithParamInterface<EndedByRefusalCase> {};
+
+TEST_P(EndedByRefusalTest, ImportComesBackAndTheIrSaveOptionGoes)
+{
+    const EndedByRefusalCase& c = GetParam();
+    ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(c.device));
+    Fill(c.device);
+    for (const char* title : c.started) {
+        QTest::mouseClick(SwitchOf(Section(QString::fromLatin1(title))), Qt::LeftButton);
+        Fill(c.device);  // as the device list does once the views are shown
+    }
+    ASSERT_EQ(c.running, m_control->GetCurrentStreamType(c.device));
+    auto* import = Depth()->findChild<QPushButton*>(QStringLiteral("pushButton_importSDKConfig"));
+    auto* exportButton =
+        Depth()->findChild<QPushButton*>(QStringLiteral("pushButton_saveSDKConfig"));
+    ASSERT_FALSE(import->isEnabled()) << "no import while streaming";
+    const QList<SaveSettingWidget*> panels = m_column->findChildren<SaveSettingWidget*>();
+    ASSERT_EQ(3, panels.size());
+    for (SaveSettingWidget* panel : panels) {
+        auto* ir = panel->findChild<QCheckBox*>(QStringLiteral("check_png"));
+        ASSERT_EQ(c.irOption, !ir->isHidden());
+        if (c.irOption)
+            ir->setChecked(true);  // the user wants IR images saved
+    }
+    ClearRecords();
+    HVSim_FailNext("StartStreaming", c.device, 1, HV_STATUS_BUSY);
+
+    QTest::mouseClick(SwitchOf(Section(QString::fromLatin1(c.clicked))), Qt::LeftButton);
+
+    ASSERT_EQ(STREAM_NONE, m_control->GetCurrentStreamType(c.device));
+    ASSERT_EQ(1u, m_dialogs.requests.size());
+    EXPECT_EQ(QStringLiteral("Start stream failed!"), m_dialogs.requests[0].text);
+    // Nothing streams: import as after a stop, and no IR option to save.
+    EXPECT_TRUE(import->isEnabled());
+    EXPECT_FALSE(exportButton->isEnabled());
+    for (SaveSettingWidget* panel : panels) {
+        auto* ir = panel->findChild<QCheckBox*>(QStringLiteral("check_png"));
+        EXPECT_TRUE(ir->isHidden()) << "panel " << panels.indexOf(panel);
+        EXPECT_FALSE(ir->isChecked()) << "panel " << panels.indexOf(panel);
+    }
+    // A configuration can be imported at once.
+    QTest::mouseClick(import, Qt::LeftButton);
+    ASSERT_LE(2u, m_dialogs.requests.size());
+    EXPECT_EQ(DialogRequest::Kind::OpenFile, m_dialogs.requests[1].kind);
+    EXPECT_EQ(QStringLiteral("Select SDK Config"), m_dialogs.requests[1].title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartedFromTheColumn, EndedByRefusalTest,
+    ::testing::Values(
+        EndedByRefusalCase{
+            "DepthBesideRgb", kType1, {"RGB Camera"}, STREAM_RGB, false, "Depth Camera"},
+        // The IR stream ends with the depth stream it rode on.
+        EndedByRefusalCase{
+            "RgbBesideDepthIr", kType1, {"Depth Camera", "IR"}, STREAM_DEPTHIR, true, "RGB Camera"},
+        EndedByRefusalCase{"RgbdInPlaceOfDepthIrRgb",
+                           kType7,
+                           {"Depth Camera", "IR", "RGB Camera"},
+                           STREAM_DEPTHIRRGB,
+                           true,
+                           "RGBD Fusion"},
+        EndedByRefusalCase{"RgbdAiInPlaceOfDepthIr",
+                           kTypeUnknown,
+                           {"Depth Camera"},
+                           STREAM_DEPTHIR,
+                           false,
+                           "RGBDAI Fusion"}),
+    [](const ::testing::TestParamInfo<EndedByRefusalCase>& info) { return info.param.name; });
 
 // ------------------------------------------------------------------------------------------------
 // The device of the click, whatever device is made current during the repaint pause.

@@ -17,8 +17,8 @@
 // program-wide current device for the panels they drive, and the device made current meanwhile
 // is current again afterwards. A refused call leaves icon and switch state showing what the
 // camera streams, and the user is told; when the device's stream changed before the refusal
-// (a stop went through), sig_sync_live_stream tells the column, which sets every switch from
-// what the device streams now.
+// (a stop went through), sig_sync_live_stream tells the column, which sets every switch and the
+// depth section's import and export buttons from what the device streams now.
 //
 // Fold state: each fold or unfold by the user is stored per device in the controller's record
 // under the section's key (DEPTH 1, RGB 2, RGBD 3, any other kind 0). Sections that are given no
@@ -109,8 +109,9 @@ signals:
     void sig_dislocation_set_resolution(PublicGraphType);
     void sig_sync_disable_depth_widget_importSDK_config(bool);
     void sig_sync_enable_depth_widget_exportSDK_config(bool);
-    // A refused call ended a procedure after the device's stream had changed: the switches of the
-    // column showing `nDeviceId` are to follow `liveStream`, what the device streams now.
+    // A refused call ended a procedure after the device's stream had changed: the switches and
+    // buttons of the column showing `nDeviceId` are to follow `liveStream`, what the device
+    // streams now.
     void sig_sync_live_stream(int nDeviceId, StreamType liveStream);
 
 public slots:

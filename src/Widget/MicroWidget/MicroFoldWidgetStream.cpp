@@ -138,9 +138,11 @@ void MicroFoldWidget::runStreamProcedure(bool stopping)
 {
     using namespace stream_switch;
     const auto id = static_cast<uint32_t>(m_nProcDeviceId);
-    // Read once, before any call, for every section kind.
-    const StreamType live = DeviceControl::GetInstance()->GetCurrentStreamType(id);
     const auto section = static_cast<Section>(m_graphType);
+    // Read once, before any call; an RGB-D start reads it itself, after announcing the start.
+    const bool readsInRun = !stopping && StartReadsStream(section);
+    const StreamType live =
+        readsInRun ? STREAM_NONE : DeviceControl::GetInstance()->GetCurrentStreamType(id);
     const Plan plan = stopping ? PlanStreamStop(section, live)
                                : PlanStreamStart(section, live, m_nProcDeviceType);
     {
