@@ -2,6 +2,7 @@
 #include "DeviceControl.h"
 
 #include "DeviceControlState.h"
+#include "DeviceFilterDefaults.h"
 #include "FrameSaveTask.h"
 #include "LogEvent.h"
 #include "ThreadPool.h"
@@ -96,26 +97,6 @@ int ReadInts(ReadFn&& read, std::vector<int>& out)
     return 0;
 }
 
-// Default filter parameters sent at opening, in this order, by device type.
-struct DefaultFilter {
-    int nType;
-    std::vector<float> values;
-};
-
-std::vector<DefaultFilter> DefaultFilters(int32_t deviceType)
-{
-    switch (deviceType) {
-    case 1:
-    case 2: return {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
-    case 3: return {{2, {8}}, {1, {3, 1}}, {3, {40}}, {4, {40, 150}}, {8, {3}}};
-    case 4: return {{2, {12}}, {1, {3, 1}}, {3, {100}}, {4, {40, 100}}, {8, {3}}};
-    case 6:
-    case 7: return {{11, {64}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
-    default:  // type 5 and any other type
-        return {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
-    }
-}
-
 // Width of the entry chosen as the current resolution at opening; 0 takes the first entry.
 uint32_t PreferredWidth(int32_t deviceType)
 {
@@ -131,6 +112,20 @@ uint32_t PreferredWidth(int32_t deviceType)
 }
 
 }  // namespace
+
+std::vector<DefaultFilter> DefaultFilters(int32_t deviceType)
+{
+    switch (deviceType) {
+    case 1:
+    case 2: return {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
+    case 3: return {{2, {8}}, {1, {3, 1}}, {3, {40}}, {4, {40, 150}}, {8, {3}}};
+    case 4: return {{2, {12}}, {1, {3, 1}}, {3, {100}}, {4, {40, 100}}, {8, {3}}};
+    case 6:
+    case 7: return {{11, {64}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
+    default:  // type 5 and any other type
+        return {{2, {20}}, {1, {3, 1}}, {3, {150}}, {4, {100, 100}}, {8, {3}}};
+    }
+}
 
 // Lifecycle ---------------------------------------------------------------------------------------
 

@@ -180,8 +180,13 @@ public:
                           uint32_t nLength);
     int UpdateAIModelFileCompleted(uint32_t nDeviceId);
     // Paths are zero-terminated UTF-8; nPathLength is their UTF-8 byte length. A file the
-    // library refuses is logged and changes nothing (EC_FAILED); settings a file leaves out keep
-    // the camera's values. A failed export is logged and leaves no file.
+    // library refuses is logged and changes nothing (EC_FAILED); so is a file this camera cannot
+    // take whole, checked against what the camera reports (its resolution lists, its integration
+    // time range, whether its frame rate can be set) and the filters it is driven with, each
+    // given with none or all of its parameters. Settings a file leaves out keep the camera's
+    // values. The integration time, frame rate and filters wait for the next stream start with
+    // depth, which logs every call the camera still refuses. A failed export is logged and
+    // leaves no file.
     ErrorCode ImportConfiguration(uint32_t nDeviceId, int nPathLength, const char* pPath);
     int ExportConfiguration(uint32_t nDeviceId, int nPathLength, const char* pPath);
     ErrorCode SetTriggerMode(uint32_t nDeviceId, int nMode);

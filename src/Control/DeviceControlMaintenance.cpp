@@ -5,12 +5,169 @@
 // call (the AI model's info block is the exception: its data pointer is null by design).
 #include "DeviceControl.h"
 
+#include "DeviceFilterDefaults.h"
 #include "LogEvent.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 int ToResult(int status)
 {
     return status == 0 ? 0 : 1;
+}
+
+// "[2, 6, 5, 4]", or "none" for a camera without that list.
+std::string CodesText(const std::vector<ResolutionInfo>& list)
+{
+    if (list.empty())
+        return "none";
+    std::ostringstream text;
+    text << '[';
+    for (size_t i = 0; i < list.size(); ++i)
+        text << (i ? ", " : "") << list[i].nCode;
+    text << ']';
+    return text.str();
+}
+
+// A resolution code the file gives (0: not given) must be one the camera listed for `kind` when
+// it was opened. False (and the refusal noted) when it is not.
+bool CheckResolution(const DeviceParam& param, ResolutionKind kind, const char* key, int32_t code,
+                     std::vector<std::string>& refusals)
+{
+    if (code == 0)
+        return true;
+    std::vector<ResolutionInfo> list;
+    auto supported = param.mapSupportedResolutions.find(kind);
+    if (supported != param.mapSupportedResolutions.end())
+        list = supported->second;
+    if (std::any_of(list.begin(), list.end(), [&](const ResolutionInfo& r) {
+            return r.nCode == static_cast<uint32_t>(code);
+        }))
+        return true;
+    refusals.push_back(std::string(key) + " " + std::to_string(code) +
+                       " is not one the camera lists: " + CodesText(list));
+    return false;
+}
+
+// The integration time against the camera's range at the depth resolution it will stream with:
+// the file's, when it gives one, otherwise the current one.
+void CheckIntegralTime(uint32_t id, const DeviceParam& param, int32_t depthCode, int32_t time,
+                       std::vector<std::string>& refusals)
+{
+    if (time <= 0)  // not given
+        return;
+    const std::string value = "integral_time " + std::to_string(time);
+    if (depthCode == 0) {
+        auto current = param.mapCurrentResolution.find(RESOLUTION_KIND_DEPTH);
+        if (current == param.mapCurrentResolution.end()) {
+            refusals.push_back(value + ": the camera's range is unknown (no depth resolution)");
+            return;
+        }
+        depthCode = static_cast<int32_t>(current->second.nCode);
+    }
+    int min = 0;
+    int max = 0;
+    const int status = ::GetIntegralTimeRange(id, depthCode, &min, &max);
+    if (status != 0) {
+        refusals.push_back(value + ": the camera did not report its range at depth resolution " +
+                           std::to_string(depthCode) + " (status " + std::to_string(status) + ")");
+        return;
+    }
+    if (time < min || time > max)
+        refusals.push_back(value + " outside [" + std::to_string(min) + ", " + std::to_string(max) +
+                           "], the camera's range at depth resolution " +
+                           std::to_string(depthCode));
+}
+
+// A camera whose frame rate cannot be set takes only the rate it runs at (every export names it).
+// One whose rate can be set reports no range of its own: it takes the library's 1 to 30 like every
+// camera, which the parser already holds the file to (the panel's slider offering 10 to 30 is the
+// panel's choice, not a limit of the camera).
+void CheckFrameRate(uint32_t id, const DeviceParam& param, int32_t fps,
+                    std::vector<std::string>& refusals)
+{
+    if (fps <= 0 || param.bFrameRateEnabled)
+        return;
+    const std::string value = "frame_rate " + std::to_string(fps);
+    int running = 0;
+    const int status = ::GetFrameRate(id, &running);
+    if (status != 0)
+        refusals.push_back(value +
+                           ": the camera's frame rate cannot be set and it did not report "
+                           "its rate (status " +
+                           std::to_string(status) + ")");
+    else if (running != fps)
+        refusals.push_back(value + ": the camera's frame rate cannot be set; it runs at " +
+                           std::to_string(running));
+}
+
+// Each filter must be one the camera is driven with, given with none or all of its parameters.
+// The library would add any filter it knows to any camera, but each model is driven with its own
+// set (the IR filter in place of the amplitude filter on the TR9 family): a chain holding another
+// would be one the filter panel can neither show nor change.
+void CheckFilters(const DeviceParam& param, const SdkConfiguration& config,
+                  std::vector<std::string>& refusals)
+{
+    const std::vector<DefaultFilter> filters = DefaultFilters(param.devInfo.nType);
+    std::string typesText = "[";
+    for (size_t i = 0; i < filters.size(); ++i)
+        typesText += (i ? ", " : "") + std::to_string(filters[i].nType);
+    typesText += ']';
+    // The block is packed: each entry is copied out before its fields are read.
+    const auto* block = reinterpret_cast<const uint8_t*>(&config);
+    const int32_t filterCount = config.nFilterCount;
+    const int32_t entries = std::clamp<int32_t>(filterCount, 0, 10);
+    for (int32_t i = 0; i < entries; ++i) {
+        uint32_t type = 0;
+        int32_t count = 0;
+        const uint8_t* entry =
+            block + offsetof(SdkConfiguration, filters) + sizeof(SdkFilterEntry) * i;
+        std::memcpy(&type, entry + offsetof(SdkFilterEntry, nFilterType), sizeof(type));
+        std::memcpy(&count, entry + offsetof(SdkFilterEntry, nParamCount), sizeof(count));
+        const std::string value =
+            "filters entry " + std::to_string(i + 1) + " type " + std::to_string(type);
+        auto own = std::find_if(filters.begin(), filters.end(), [&](const DefaultFilter& f) {
+            return static_cast<uint32_t>(f.nType) == type;
+        });
+        if (own == filters.end())
+            refusals.push_back(value + " is not one of the camera's filters " + typesText);
+        else if (count != 0 && count != static_cast<int32_t>(own->values.size()))
+            refusals.push_back(value + " with " + std::to_string(count) +
+                               " parameters: the filter takes " +
+                               std::to_string(own->values.size()));
+    }
+}
+
+// Everything in the block that this camera, as it reports itself, cannot take; empty when the
+// camera can take the whole block. Reads only.
+std::vector<std::string> ConfigurationRefusals(uint32_t id, const DeviceParam& param,
+                                               const SdkConfiguration& config)
+{
+    std::vector<std::string> refusals;
+    const int32_t depthCode = config.nDepthResolutionCode;
+    const bool depthTaken =
+        CheckResolution(param, RESOLUTION_KIND_DEPTH, "depth_resolution", depthCode, refusals);
+    CheckResolution(param, RESOLUTION_KIND_RGB, "rgb_resolution", config.nRgbResolutionCode,
+                    refusals);
+    // A depth resolution the camera lacks has no range to check against; its refusal says enough.
+    if (depthTaken)
+        CheckIntegralTime(id, param, depthCode, config.nIntegralTime, refusals);
+    CheckFrameRate(id, param, config.nFrameRate, refusals);
+    CheckFilters(param, config, refusals);
+    return refusals;
+}
+
+// An immediate step of an import that the camera refused after the block passed the check.
+void LogRefusedStep(uint32_t id, const std::string& call, int result)
+{
+    if (result != 0)
+        LOG_ERROR << "Device_" << id << " import of a configuration: " << call
+                  << " refused (result " << result << "); the other settings stay applied";
 }
 
 // True (and logged) when `pointer` is null.
@@ -109,15 +266,32 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
                   << ", reason on standard error); the camera keeps its settings";
         return EC_FAILED;
     }
+    // The library checks a file against what any camera takes; this camera may take less. A
+    // file it cannot take whole is refused before anything changes, as a file the library
+    // refused is.
+    DeviceParam current;
+    if (GetDeviceParam(nDeviceId, current) != EC_SUCCESS)
+        return EC_INVALID_DEVICE;  // lost while the file was parsed
+    const std::vector<std::string> refusals = ConfigurationRefusals(nDeviceId, current, config);
+    if (!refusals.empty()) {
+        for (const std::string& refusal : refusals)
+            LOG_ERROR << "Device_" << nDeviceId << " configuration refused: " << refusal
+                      << "; the camera keeps its settings";
+        return EC_FAILED;
+    }
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
             p.sdkConfig = config;
             p.bConfigPending = true;
         }))
-        return EC_INVALID_DEVICE;  // lost while the file was parsed
+        return EC_INVALID_DEVICE;  // lost meanwhile
 
-    SetMirror(nDeviceId, config.bMirror);
-    SetFlip(nDeviceId, config.bFlip);
-    SetFilter(nDeviceId, config.bFilterOn);
+    const bool mirror = config.bMirror;
+    const bool flip = config.bFlip;
+    const bool filterOn = config.bFilterOn;
+    LogRefusedStep(nDeviceId, "SetMirror " + std::to_string(mirror), SetMirror(nDeviceId, mirror));
+    LogRefusedStep(nDeviceId, "SetFlip " + std::to_string(flip), SetFlip(nDeviceId, flip));
+    LogRefusedStep(nDeviceId, "SetFilter " + std::to_string(filterOn),
+                   SetFilter(nDeviceId, filterOn));
 
     // A code the camera does not know would become a current resolution of size 0 x 0.
     auto applyResolution = [&](int32_t code, ResolutionKind kind) {
@@ -129,7 +303,10 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
         UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
             p.mapCurrentResolution.emplace(kind, resolution);  // keeps one already there
         });
-        SetFrameResolution(nDeviceId, kind, &resolution);
+        LogRefusedStep(nDeviceId,
+                       "SetFrameResolution kind " + std::to_string(kind) + " code " +
+                           std::to_string(code),
+                       SetFrameResolution(nDeviceId, kind, &resolution));
     };
     applyResolution(config.nDepthResolutionCode, RESOLUTION_KIND_DEPTH);
     applyResolution(config.nRgbResolutionCode, RESOLUTION_KIND_RGB);

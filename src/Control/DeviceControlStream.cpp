@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <locale>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -32,6 +35,15 @@ bool WaitForTask(const QFuture<void>& future, int timeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// A filter parameter as a log line shows it: shortest form, locale-independent.
+std::string FormatValue(float value)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
 }
 
 // The stream types that replay a pending configuration: those that carry depth.
@@ -275,16 +287,24 @@ void DeviceControl::ReplayConfiguration(uint32_t nDeviceId)
     if (!pending)
         return;
 
+    // The import checked the block against the camera, yet the camera may still refuse a call
+    // (a resolution chosen since, a fault): each refusal is logged, and the rest is replayed.
+    auto logRefusal = [nDeviceId](const std::string& call, int result) {
+        if (result != 0)
+            LOG_ERROR << "Device_" << nDeviceId << " replay of the imported configuration: " << call
+                      << " refused (result " << result << ")";
+    };
     const int32_t integralTime = config.nIntegralTime;
     const int32_t frameRate = config.nFrameRate;
     const int32_t filterCount = config.nFilterCount;
     if (integralTime > 0)
-        SetIntegralTime(nDeviceId, integralTime);
+        logRefusal("SetIntegralTime " + std::to_string(integralTime),
+                   SetIntegralTime(nDeviceId, integralTime));
     if (frameRateEnabled && frameRate > 0)
-        SetFrameRate(nDeviceId, frameRate);
+        logRefusal("SetFrameRate " + std::to_string(frameRate), SetFrameRate(nDeviceId, frameRate));
     if (filterCount > 0) {
         UpdateDeviceParam(nDeviceId, [](DeviceParam& p) { p.vecFilterList.clear(); });
-        ::ClearFilter(nDeviceId);
+        logRefusal("ClearFilter", ::ClearFilter(nDeviceId));
         // The block is packed: its floats sit at unaligned offsets and are copied out before use;
         // the counts come from a file and are held to what the block can hold.
         const auto* block = reinterpret_cast<const uint8_t*>(&config);
@@ -303,8 +323,16 @@ void DeviceControl::ReplayConfiguration(uint32_t nDeviceId)
             paramCount = std::clamp<int32_t>(paramCount, 0, 10);
             const int type = static_cast<int>(filterType);
             UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) { p.vecFilterList.push_back(type); });
-            ::AddFilter(nDeviceId, type);
-            SetFilterParam(nDeviceId, type, paramCount, params, true);
+            logRefusal("AddFilter " + std::to_string(type), ::AddFilter(nDeviceId, type));
+            // An entry without parameters (as a filter without any is exported) leaves the
+            // camera's own; the camera takes a filter's parameters only all at once.
+            if (paramCount == 0)
+                continue;
+            std::string values;
+            for (int32_t k = 0; k < paramCount; ++k)
+                values += " " + FormatValue(params[k]);
+            logRefusal("SetFilterParam " + std::to_string(type) + " with" + values,
+                       SetFilterParam(nDeviceId, type, paramCount, params, true));
         }
     }
     UpdateDeviceParam(nDeviceId, [](DeviceParam& p) { p.bConfigPending = false; });

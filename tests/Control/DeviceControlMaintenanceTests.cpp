@@ -406,6 +406,248 @@ TEST_F(ControllerTest, RefusedConfigurationIsLoggedWithItsPathAndChangesNothing)
     EXPECT_TRUE(emitted.seen.empty());
 }
 
+// Files the library takes for some camera, imported into one that may not take them ---------------
+
+namespace {
+
+struct CapabilityCase {
+    const char* name;
+    uint32_t device;
+    const char* text;
+    bool refused;
+    std::vector<std::string> logged;   // parts of the error lines the import logs
+    int timeAfter = 0;                 // accepted: the camera's integration time after the
+    int fpsAfter = 0;                  // replay, its frame rate (0: not checked) and its filter
+    std::vector<int> chainAfter = {};  // chain (empty: not checked)
+};
+
+void PrintTo(const CapabilityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<CapabilityCase> CapabilityCases()
+{
+    const std::string parser = "refused by the camera library (status 10";
+    return {
+        {"IntegralTimeAboveTheTr9MaxRange",
+         kType7,
+         "mirror: false\nintegral_time: 4000\n",
+         true,
+         {"configuration refused: integral_time 4000 outside [100, 2000], the camera's range at "
+          "depth resolution 2"}},
+        {"IntegralTimeAtTheTopOfTheTr9MaxRange", kType7, "integral_time: 2000\n", false, {}, 2000},
+        {"IntegralTimeOfTheTr7AtItsSmallResolution",
+         kType1,
+         "integral_time: 4000\n",
+         false,
+         {},
+         4000},
+        {"IntegralTimeAgainstTheDepthResolutionOfTheFile",
+         kType1,
+         "depth_resolution: 2\nintegral_time: 4000\n",
+         true,
+         {"integral_time 4000 outside [100, 2000], the camera's range at depth resolution 2"}},
+        {"DepthResolution5OnTheTr9Max",
+         kType7,
+         "flip: false\ndepth_resolution: 5\n",
+         true,
+         {"configuration refused: depth_resolution 5 is not one the camera lists: [2]"}},
+        {"DepthResolution5OnTheTr7Dual",
+         kType1,
+         "flip: false\ndepth_resolution: 5\n",
+         true,
+         {"depth_resolution 5 is not one the camera lists: [1, 2]"}},
+        {"DepthResolution5OnTheTr5X",
+         kType5,
+         "flip: false\ndepth_resolution: 5\n",
+         true,
+         {"depth_resolution 5 is not one the camera lists: [2, 1]"}},
+        {"DepthResolution5OnTheTr9Ai",
+         kTypeUnknown,
+         "flip: false\ndepth_resolution: 5\n",
+         true,
+         {"depth_resolution 5 is not one the camera lists: [2, 1]"}},
+        {"RgbResolutionTheTr7Lacks",
+         kType1,
+         "mirror: false\nrgb_resolution: 6\n",
+         true,
+         {"rgb_resolution 6 is not one the camera lists: [1, 4, 3, 2]"}},
+        {"RgbResolutionOnACameraWithoutRgb",
+         kType5,
+         "rgb_resolution: 2\n",
+         true,
+         {"rgb_resolution 2 is not one the camera lists: none"}},
+        {"AmplitudeFilterOnTheTr9Max",
+         kType7,
+         "filters:\n  - {type: 2, params: [20]}\n",
+         true,
+         {"filters entry 1 type 2 is not one of the camera's filters [11, 1, 3, 4, 8]"}},
+        {"IrFilterOnTheTr7",
+         kType1,
+         "filters:\n  - {type: 1, params: [3, 1]}\n  - {type: 11, params: [64]}\n",
+         true,
+         {"filters entry 2 type 11 is not one of the camera's filters [2, 1, 3, 4, 8]"}},
+        {"FilterWithTooFewParameters",
+         kType1,
+         "filters:\n  - {type: 4, params: [50]}\n",
+         true,
+         {parser}},
+        {"FrameRateOfACameraThatCannotSetIt",
+         kType1,
+         "mirror: false\nframe_rate: 15\n",
+         true,
+         {"frame_rate 15: the camera's frame rate cannot be set; it runs at 30"}},
+        {"FrameRateACameraThatCannotSetItRunsAt", kType1, "frame_rate: 30\n", false, {}, 0, 30},
+        {"FrameRateBelowTheSliderButWithinTheCamera", kType5, "frame_rate: 5\n", false, {}, 0, 5},
+        {"FrameRateAboveEveryCamera", kType5, "frame_rate: 31\n", true, {parser}},
+        {"EveryRefusalIsNamed",
+         kType7,
+         "depth_resolution: 5\nrgb_resolution: 1\nintegral_time: 4000\n"
+         "filters:\n  - {type: 2, params: [20]}\n",
+         true,
+         {"depth_resolution 5 is not one",
+          "rgb_resolution 1 is not one the camera lists: [2, 6, 5, 4]",
+          "filters entry 1 type 2 is not one"}},
+        {"FilterChainOfTheTr9MaxWithAnEntryWithoutParameters",
+         kType7,
+         "filters:\n  - {type: 11, params: [80]}\n  - {type: 8}\n",
+         false,
+         {},
+         0,
+         0,
+         {11, 8}},
+    };
+}
+
+// The codes of a record's current resolutions, by kind.
+std::map<int, uint32_t> CurrentCodes(const DeviceParam& param)
+{
+    std::map<int, uint32_t> codes;
+    for (const auto& entry : param.mapCurrentResolution)
+        codes[entry.first] = entry.second.nCode;
+    return codes;
+}
+
+class CapabilityTest : public ControllerTest,
+                       public ::testing::WithParamInterface<CapabilityCase> {};
+
+}  // namespace
+
+TEST_P(CapabilityTest, AFileTheCameraCannotTakeIsRefusedWholeAndLogged)
+{
+    const CapabilityCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteFile(dir.filePath("camera.yaml"), c.text);
+    const QByteArray path = Utf8(dir.filePath("camera.yaml"));
+    Open(c.device);
+    ASSERT_EQ(0, HVSim_SetManualFrames(c.device, true));
+    SwitchAllOn(m_control, c.device);
+    const CameraSettings camera = ReadCamera(c.device);
+    const DeviceParam before = Record(c.device);
+    HVSim_ClearCallLog();
+    ParamSignals emitted(m_control);
+    pipeline_test::LogCapture log;
+
+    testing::internal::CaptureStderr();  // the library's reason, for the files it refuses itself
+    const ErrorCode result =
+        m_control->ImportConfiguration(c.device, path.size(), path.constData());
+    testing::internal::GetCapturedStderr();
+    for (const std::string& part : c.logged)
+        EXPECT_TRUE(log.WaitFor(part)) << part;
+    const std::initializer_list<const char*> replayed = {
+        "SetIntegralTime", "SetFrameRate", "ClearFilter", "AddFilter", "SetFilterParam"};
+
+    if (c.refused) {
+        EXPECT_EQ(EC_FAILED, result);
+        EXPECT_EQ(
+            std::vector<std::string>(),
+            CallsOf({"SetMirror", "SetFlip", "SetFilter", "SetFrameResolution", "SetIntegralTime",
+                     "SetFrameRate", "ClearFilter", "AddFilter", "SetFilterParam"}));
+        EXPECT_EQ(camera, ReadCamera(c.device));
+        EXPECT_TRUE(emitted.seen.empty());
+        const DeviceParam after = Record(c.device);
+        EXPECT_TRUE(after.bMirror);
+        EXPECT_TRUE(after.bFlip);
+        EXPECT_TRUE(after.bFilterOn);
+        EXPECT_EQ(CurrentCodes(before), CurrentCodes(after));
+        EXPECT_EQ(before.vecFilterList, after.vecFilterList);
+        EXPECT_EQ(before.mapFilterParams, after.mapFilterParams);
+        EXPECT_EQ(before.nIntegralTime, after.nIntegralTime);
+        EXPECT_EQ(before.nFrameRate, after.nFrameRate);
+        EXPECT_FALSE(after.bConfigPending);
+        EXPECT_EQ(0, std::memcmp(&before.sdkConfig, &after.sdkConfig, sizeof(SdkConfiguration)));
+        // Nothing of the file waits for the next stream start either.
+        ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(c.device, STREAM_DEPTH));
+        EXPECT_EQ(std::vector<std::string>(), CallsOf(replayed));
+        EXPECT_EQ(camera, ReadCamera(c.device));
+    } else {
+        EXPECT_EQ(EC_SUCCESS, result);
+        ASSERT_EQ(1u, emitted.seen.size());
+        EXPECT_TRUE(emitted.seen.front().bConfigPending);
+        ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(c.device, STREAM_DEPTH));
+        EXPECT_FALSE(Record(c.device).bConfigPending);
+        int value = 0;
+        if (c.timeAfter != 0) {
+            EXPECT_EQ(0, ::GetIntegralTime(c.device, &value));
+            EXPECT_EQ(c.timeAfter, value);
+        }
+        if (c.fpsAfter != 0) {
+            EXPECT_EQ(0, ::GetFrameRate(c.device, &value));
+            EXPECT_EQ(c.fpsAfter, value);
+        }
+        if (!c.chainAfter.empty()) {
+            EXPECT_EQ(c.chainAfter, ReadCamera(c.device).chain);
+            EXPECT_EQ(c.chainAfter, Record(c.device).vecFilterList);
+        }
+    }
+    ASSERT_TRUE(log.Settle());
+    if (!c.refused) {
+        EXPECT_EQ(0, log.Count("refused")) << "the camera took everything it was sent";
+    }
+    EXPECT_EQ(EC_SUCCESS, m_control->StopStreaming(c.device));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CapabilityTest, ::testing::ValuesIn(CapabilityCases()),
+                         [](const ::testing::TestParamInfo<CapabilityCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file the library writes for a camera is one that camera takes back, at the edges of its
+// ranges too.
+TEST_F(ControllerTest, EveryDefaultCameraImportsItsOwnExportAndReplaysItWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (uint32_t id : {kType7, kType1, kType5, kTypeUnknown}) {
+        SCOPED_TRACE(id);
+        const DeviceParam opened = Open(id);
+        ASSERT_EQ(0, HVSim_SetManualFrames(id, true));
+        int min = 0;
+        int max = 0;
+        ASSERT_EQ(0, ::GetIntegralTimeRange(
+                         id, int(opened.mapCurrentResolution.at(RESOLUTION_KIND_DEPTH).nCode), &min,
+                         &max));
+        ASSERT_EQ(EC_SUCCESS, m_control->SetIntegralTime(id, max));
+        ASSERT_EQ(EC_SUCCESS, m_control->SetMirror(id, true));
+        const CameraSettings exported = ReadCamera(id);
+        const QByteArray path = Utf8(dir.filePath(QStringLiteral("camera%1.yaml").arg(id)));
+        ASSERT_EQ(0, m_control->ExportConfiguration(id, path.size(), path.constData()));
+        ASSERT_EQ(EC_SUCCESS, m_control->SetIntegralTime(id, min));
+        ASSERT_EQ(EC_SUCCESS, m_control->SetMirror(id, false));
+
+        pipeline_test::LogCapture log;
+        ASSERT_EQ(EC_SUCCESS, m_control->ImportConfiguration(id, path.size(), path.constData()));
+        ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(id, STREAM_DEPTH));
+        EXPECT_FALSE(Record(id).bConfigPending);
+        EXPECT_EQ(exported, ReadCamera(id));
+        ASSERT_TRUE(log.Settle());
+        EXPECT_EQ(0, log.Count("refused"));
+        EXPECT_EQ(EC_SUCCESS, m_control->StopStreaming(id));
+    }
+}
+
 TEST_F(ControllerTest, ConfigurationKeysLeftOutKeepTheCameraValues)
 {
     QTemporaryDir dir;

@@ -468,6 +468,48 @@ TEST_F(StreamingTest, ReplayHoldsFilterAndParameterCountsToTheBlock)
         EXPECT_EQ(0u, line.rfind("SetFilterParam 257 3 10 ", 0)) << line;
 }
 
+// A replayed call the camera still refuses is logged with its value and result; the rest of the
+// block is replayed all the same.
+TEST_F(StreamingTest, ReplayLogsEachCallTheCameraRefusesAndGoesOn)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("replay.yaml"),
+              "integral_time: 1500\nframe_rate: 20\nfilters:\n  - type: 3\n    params: [60]\n");
+    const QByteArray path = dir.filePath("replay.yaml").toUtf8();
+    struct Case {
+        const char* function;  // refused once by the camera
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"SetIntegralTime", "SetIntegralTime 1500 refused (result 1)"},
+        {"SetFrameRate", "SetFrameRate 20 refused (result 1)"},
+        {"ClearFilter", "ClearFilter refused (result 6)"},
+        {"AddFilter", "AddFilter 3 refused (result 6)"},
+        {"SetFilterParam", "SetFilterParam 3 with 60 refused (result 1)"},
+    };
+    Open(kType7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        ASSERT_EQ(EC_SUCCESS,
+                  m_control->ImportConfiguration(kType7, path.size(), path.constData()));
+        HVSim_FailNext(c.function, kType7, 1, HV_STATUS_BUSY);
+        HVSim_ClearCallLog();
+        pipeline_test::LogCapture log;
+        ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType7, STREAM_DEPTH));
+        EXPECT_TRUE(log.WaitFor("Device_263 replay of the imported configuration: " +
+                                std::string(c.logged)));
+        EXPECT_EQ((std::vector<std::string>{"SetIntegralTime 263 1500", "SetFrameRate 263 20",
+                                            "ClearFilter 263", "AddFilter 263 3",
+                                            "SetFilterParam 263 3 1 60"}),
+                  CallsOf({"SetIntegralTime", "SetFrameRate", "ClearFilter", "AddFilter",
+                           "SetFilterParam"}));
+        EXPECT_FALSE(Record(kType7).bConfigPending);
+        ASSERT_TRUE(log.Settle());
+        EXPECT_EQ(1, log.Count("refused")) << "only the refused call is logged";
+        ASSERT_EQ(EC_SUCCESS, m_control->StopStreaming(kType7));
+    }
+}
+
 // Shutdown ------------------------------------------------------------------------------------------
 
 // The process-wide controller destroyed while every device streams and a view watches each: the

@@ -927,6 +927,12 @@ TEST_F(SectionTest, RefusedImportFileSaysSoAndLeavesTheCameraUnchanged)
         QByteArray(kHostile, sizeof kHostile - 1),
         QByteArrayLiteral("{}\n"),
         QByteArrayLiteral("mirror: true\nflipp: false\n"),
+        // Files the library takes, with a value this camera cannot take.
+        QByteArrayLiteral("mirror: false\ndepth_resolution: 5\n"),
+        QByteArrayLiteral("flip: false\nrgb_resolution: 6\n"),
+        QByteArrayLiteral("mirror: false\ndepth_resolution: 2\nintegral_time: 4000\n"),
+        QByteArrayLiteral("mirror: false\nframe_rate: 15\n"),
+        QByteArrayLiteral("mirror: false\nfilters:\n  - {type: 11, params: [64]}\n"),
     };
     for (const QByteArray& text : files) {
         SCOPED_TRACE(text.toStdString());
@@ -939,6 +945,7 @@ TEST_F(SectionTest, RefusedImportFileSaysSoAndLeavesTheCameraUnchanged)
         QSignalSpy updated(m_control, &DeviceControl::sig_update_param_widget);
         m_dialogs.requests.clear();
         m_dialogs.answers.push_back({true, path});
+        HVSim_ClearCallLog();
         testing::internal::CaptureStderr();  // the library's reason
         QTest::mouseClick(Button(section, "pushButton_importSDKConfig"), Qt::LeftButton);
         testing::internal::GetCapturedStderr();
@@ -952,10 +959,17 @@ TEST_F(SectionTest, RefusedImportFileSaysSoAndLeavesTheCameraUnchanged)
         EXPECT_TRUE(after.bFlip);
         EXPECT_EQ(before.bFilterOn, after.bFilterOn);
         EXPECT_EQ(before.nIntegralTime, after.nIntegralTime);
+        EXPECT_EQ(before.vecFilterList, after.vecFilterList);
+        for (ResolutionKind kind : {RESOLUTION_KIND_DEPTH, RESOLUTION_KIND_RGB})
+            EXPECT_EQ(before.mapCurrentResolution.at(kind).nCode,
+                      after.mapCurrentResolution.at(kind).nCode);
         EXPECT_FALSE(after.bConfigPending);
         bool on = false;
         EXPECT_EQ(0, GetMirror(kType1, &on));
         EXPECT_TRUE(on) << "the camera itself";
+        EXPECT_EQ(0, GetFlip(kType1, &on));
+        EXPECT_TRUE(on);
+        EXPECT_TRUE(CallsOf({"SetFrameResolution"}).empty());
     }
 }
 
