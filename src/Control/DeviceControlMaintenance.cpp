@@ -7,6 +7,7 @@
 
 #include "DeviceFilterDefaults.h"
 #include "LogEvent.h"
+#include "Utils.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -178,6 +179,13 @@ bool Missing(const void* pointer, const char* operation, uint32_t nDeviceId)
     LOG_ERROR << "Device_" << nDeviceId << " " << operation << " with a null argument";
     return true;
 }
+
+// A configuration path as a log line shows it: the user chose it, so it may be of any length.
+std::string ConfigPathForLog(int nPathLength, const char* pPath)
+{
+    const int length = nPathLength >= 0 ? static_cast<int>(::strnlen(pPath, nPathLength)) : 0;
+    return PathForLog(QString::fromUtf8(pPath, length)).toStdString();
+}
 }  // namespace
 
 int DeviceControl::UpdateFirmwareFileCount(uint32_t nDeviceId, int nCount)
@@ -261,7 +269,8 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
         return EC_INVALID_DEVICE;
     const int status = ::ParseConfiguration(nPathLength, pPath, &config);
     if (status != 0) {
-        LOG_ERROR << "Device_" << nDeviceId << " configuration file " << pPath
+        LOG_ERROR << "Device_" << nDeviceId << " configuration file "
+                  << ConfigPathForLog(nPathLength, pPath)
                   << " refused by the camera library (status " << status
                   << ", reason on standard error); the camera keeps its settings";
         return EC_FAILED;
@@ -323,8 +332,8 @@ int DeviceControl::ExportConfiguration(uint32_t nDeviceId, int nPathLength, cons
         return 1;
     const int status = ::ExportConfiguration(nDeviceId, nPathLength, pPath);
     if (status != 0)
-        LOG_ERROR << "Device_" << nDeviceId << " export of the configuration to " << pPath
-                  << " failed (status " << status
+        LOG_ERROR << "Device_" << nDeviceId << " export of the configuration to "
+                  << ConfigPathForLog(nPathLength, pPath) << " failed (status " << status
                   << ", reason on standard error); no file was written";
     return ToResult(status);
 }

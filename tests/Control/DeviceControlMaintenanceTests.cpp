@@ -714,3 +714,26 @@ TEST_F(ControllerTest, FailedExportIsLoggedAndLeavesNoFile)
     EXPECT_EQ(0, m_control->ExportConfiguration(kType7, path.size(), path.constData()));
     EXPECT_TRUE(QFile::exists(QString::fromUtf8(path)));
 }
+
+// A configuration path comes from a file dialog and may be of any length; the log line naming a
+// failed import or export stays short and still shows both ends of the path.
+TEST_F(ControllerTest, VeryLongConfigurationPathsAreLoggedByTheirEnds)
+{
+    Open(kType7);
+    const QByteArray path =
+        "/tmp/" + QByteArray(40000, 'd') + "/" + QByteArray(40000, 'e') + "/end_sdkconfig.yaml";
+    pipeline_test::LogCapture log;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EC_FAILED, m_control->ImportConfiguration(kType7, path.size(), path.constData()));
+    EXPECT_EQ(1, m_control->ExportConfiguration(kType7, path.size(), path.constData()));
+    testing::internal::GetCapturedStderr();
+    for (const char* said : {"refused by the camera library", "failed (status"}) {
+        SCOPED_TRACE(said);
+        ASSERT_TRUE(log.WaitFor(said));
+        const std::vector<std::string> lines = log.Messages(said);
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_LT(lines[0].size(), 600u);
+        EXPECT_NE(lines[0].find("/tmp/ddd"), std::string::npos);
+        EXPECT_NE(lines[0].find("eee/end_sdkconfig.yaml (80024 characters)"), std::string::npos);
+    }
+}
