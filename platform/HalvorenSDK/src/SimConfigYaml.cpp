@@ -25,6 +25,7 @@
 // it. Numbers are written and read without the C locale's help, so a viewer running under a
 // comma-decimal locale reads back what it wrote.
 #include "SimLibrary.h"
+#include "SimYaml.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -177,10 +178,10 @@ void Filters(const YAML::Node& filters, SdkConfiguration* block)
 
 void ParseBlock(const std::string& text, SdkConfiguration* block)
 {
-    const std::vector<YAML::Node> documents = YAML::LoadAll(text);
-    if (documents.size() > 1)
-        Refuse(documents[1], "expected one YAML document");
-    const YAML::Node root = documents.empty() ? YAML::Node() : documents.front();
+    std::string refusal;
+    const YAML::Node root = LoadOneDocument(text, &refusal);
+    if (!refusal.empty())
+        throw Refused{refusal};
     if (!root.IsMap() && !root.IsNull())
         Refuse(root, "expected a map of configuration keys");
     CheckKeys(root,

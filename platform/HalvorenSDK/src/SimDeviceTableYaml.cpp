@@ -27,6 +27,7 @@
 // 5, 6 and 7). An unknown or repeated key is an error, at the top level as inside a device entry,
 // so that a misspelt key is not silently ignored and no value silently wins over another.
 #include "SimLibrary.h"
+#include "SimYaml.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -201,10 +202,10 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
         return false;
     }
     try {
-        const std::vector<YAML::Node> documents = YAML::LoadAll(text);
-        if (documents.size() > 1)
-            Throw("expected one YAML document");
-        const YAML::Node root = documents.empty() ? YAML::Node() : documents.front();
+        std::string refusal;
+        const YAML::Node root = LoadOneDocument(text, &refusal);
+        if (!refusal.empty())
+            Throw(refusal);
         if (!root.IsMap())
             Throw("expected a map with a 'devices' list");
         CheckKeys(root, "");
