@@ -1,6 +1,6 @@
 // Hostile text for the library's two YAML readers: a camera configuration (ParseConfiguration)
 // and the device table named by HALVOREN_SIM_CONFIG (read by InitSDK). Both must refuse such a
-// file at once, with its reason on standard error.
+// file at once, with a reason on standard error that a terminal shows as text.
 #include "SdkFixture.h"
 
 #include <QString>
@@ -171,6 +171,134 @@ TEST(SdkYamlInput, TextAfterTheDocumentIsRefusedAtOnceByBothReaders)
             EXPECT_EQ(run.err.rfind(reader.said + path + ": ", 0), 0u) << run.err;
             EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
             EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        }
+    }
+}
+
+namespace {
+
+class SdkYamlReasons : public SdkTest {};
+
+// Whether a terminal shows `said` as text: lines that end with a newline, and no other control
+// character (C0, DEL, C1) and no byte outside valid UTF-8.
+testing::AssertionResult ShownAsText(const std::string& said)
+{
+    if (said.empty() || said.back() != '\n')
+        return testing::AssertionFailure() << "no line: " << said;
+    const QString text = QString::fromUtf8(said.data(), static_cast<int>(said.size()));
+    if (text.toUtf8() != QByteArray(said.data(), static_cast<int>(said.size())))
+        return testing::AssertionFailure() << "not valid UTF-8: " << said;
+    for (const uint code : text.toUcs4())
+        if (code != '\n' && QChar::category(code) == QChar::Other_Control)
+            return testing::AssertionFailure()
+                   << "raw control character U+" << std::hex << code << " in: " << said;
+    return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// A key or value holding control characters reaches a refusal's reason on standard error; a
+// terminal would act on it (colour, cursor moves, a new window title, a line overwritten by a
+// carriage return). Both readers show every control character as '?' and keep other text.
+TEST_F(SdkYamlReasons, ControlCharactersInFileTextAreShownMasked)
+{
+    struct Text {
+        const char* name;
+        std::string yaml;   // as written in the file
+        std::string shown;  // as the reason quotes it
+    };
+    const std::vector<Text> texts = {
+        {"colour escape", "\"\\e[31mred\\e[0m\"", "?[31mred?[0m"},
+        {"window title", "\"\\e]0;owned\\a\"", "?]0;owned?"},
+        {"carriage return", "\"safe\\rEVIL\"", "safe?EVIL"},
+        {"backspace and delete", "\"ab\\b\\b\\x7f\"", "ab???"},
+        {"NUL", "\"a\\0b\"", "a?b"},
+        {"tab, vertical tab, form feed and line feed", "\"a\\t\\v\\f\\nb\"", "a????b"},
+        {"C1 controls", "\"\\u009b31m\\x85\"", "?31m?"},
+        {"raw escape", "col\x1b(0our", "col?(0our"},
+        {"raw escape in quotes", "\"col\x1b[31mour\"", "col?[31mour"},
+        {"raw C1 byte",
+         "a\xc2\x9b"
+         "1m",
+         "a?1m"},
+        {"raw byte outside UTF-8",
+         "a\x9b"
+         "1m\xff",
+         "a?1m?"},
+        {"escape where the quote is cut", "\"" + std::string(35, 'a') + "\\e[2Jbbbbbbbb\"",
+         std::string(35, 'a') + "?[2Jb..."},
+        {"text beyond ASCII", "Kamera über €", "Kamera über €"},
+    };
+    struct Place {
+        const char* name;
+        const char* before;  // the file up to the text
+        const char* after;   // the rest of the file
+        const char* reason;  // what the reason says before the quoted text
+        bool twice = false;  // the text is a key given twice: before, text, ": 1, ", text, after
+    };
+    const std::vector<Place> configPlaces = {
+        {"unknown key", "", ": true\n", "line 1: unknown key "},
+        {"unknown key in a filter", "filters:\n  - {type: 1, ", ": 1}\n", "unknown key "},
+        {"key twice", "{", ": 2}\n", "key ", true},
+    };
+    const std::vector<Place> tablePlaces = {
+        {"unknown key in a device", "devices:\n  - {id: 5, type: 1, ", ": 1}\n", "unknown key "},
+        {"unknown key beside the devices", "devices: []\n", ": 1\n", "unknown key "},
+        {"key twice in a device", "devices:\n  - {id: 5, type: 1, ", ": 2}\n", "key ", true},
+        {"address", "devices:\n  - {id: 5, type: 5, ip: ", "}\n", "ip: "},
+    };
+    auto file = [](const Place& p, const Text& t) {
+        return p.before + t.yaml + (p.twice ? ": 1, " + t.yaml : std::string()) + p.after;
+    };
+    // yaml-cpp's own messages quote the file too.
+    const std::vector<std::pair<std::string, const char*>> notYaml = {
+        {"%YAML \x1b[31m1.2\n---\nmirror: true\n", "bad YAML version: ?[31m1.2"},
+        {"mirror: \"\\\x1b\"\n", "unknown escape character: ?"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("hostile.yaml").toStdString();
+    auto write = [&](const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    auto parse = [&] {
+        SdkConfiguration block = SdkConfigurationDefault();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ParseConfiguration(0, path.c_str(), &block), 10);
+        return testing::internal::GetCapturedStderr();
+    };
+    auto load = [&] {
+        UnInitSDK();
+        HVSim_Reset();
+        setenv("HALVOREN_SIM_CONFIG", path.c_str(), 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InitSDK(), 10);
+        unsetenv("HALVOREN_SIM_CONFIG");
+        return testing::internal::GetCapturedStderr();
+    };
+    for (const Text& t : texts) {
+        for (const Place& p : configPlaces) {
+            SCOPED_TRACE(std::string(t.name) + " as " + p.name + " of a configuration");
+            write(file(p, t));
+            const std::string said = parse();
+            EXPECT_TRUE(ShownAsText(said));
+            EXPECT_NE(said.find(p.reason + ("'" + t.shown + "'")), std::string::npos) << said;
+        }
+    }
+    for (const Text& t : texts) {
+        for (const Place& p : tablePlaces) {
+            SCOPED_TRACE(std::string(t.name) + " as " + p.name + " of a device table");
+            write(file(p, t));
+            const std::string said = load();
+            EXPECT_TRUE(ShownAsText(said));
+            EXPECT_NE(said.find(p.reason + ("'" + t.shown + "'")), std::string::npos) << said;
+        }
+    }
+    for (const auto& [text, reason] : notYaml) {
+        SCOPED_TRACE(reason);
+        write(text);
+        ASSERT_EQ(InitSDK(), 0);
+        for (const std::string& said : {parse(), load()}) {
+            EXPECT_TRUE(ShownAsText(said));
+            EXPECT_NE(said.find(reason), std::string::npos) << said;
         }
     }
 }

@@ -47,17 +47,6 @@ struct Refused {
     std::string text;
 };
 
-// File text quoted in a reason: at most 40 bytes, control characters shown as '?'.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (size_t i = 0; i < text.size() && i < 40; ++i)
-        out += static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F ? '?' : text[i];
-    if (text.size() > 40)
-        out += "...";
-    return out + "'";
-}
-
 // Refuses the file, naming the line of `node` when it has one.
 [[noreturn]] void Refuse(const YAML::Node& node, const std::string& text)
 {
@@ -296,7 +285,7 @@ extern "C" HVSDK_API int ParseConfiguration(int pathLength, const char* utf8Path
         Report("ParseConfiguration", path, e.text);
         return HV_STATUS_IO;
     } catch (const std::exception& e) {
-        Report("ParseConfiguration", path, std::string("not valid YAML: ") + e.what());
+        Report("ParseConfiguration", path, "not valid YAML: " + Printable(e.what(), 200));
         return HV_STATUS_IO;
     }
     *out = block;

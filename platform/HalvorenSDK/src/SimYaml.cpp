@@ -30,6 +30,48 @@ public:
     void OnMapEnd() override {}
 };
 
+// The length of the valid UTF-8 character that begins at text[i] (its code point in `code`), 0
+// when none begins there: a stray continuation byte, an overlong form, a surrogate, a value past
+// U+10FFFF or a character cut off by the end.
+size_t Utf8Char(const std::string& text, size_t i, char32_t* code)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        *code = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1Fu;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0Fu;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07u;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length)
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0u) != 0x80u)
+            return 0;
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *code = value;
+    return length;
+}
+
 std::string Where(const YAML::Mark& mark)
 {
     return "line " + std::to_string(mark.line + 1) + ", column " + std::to_string(mark.column + 1);
@@ -58,6 +100,30 @@ YAML::Node LoadOneDocument(const std::string& text, std::string* refusal)
     else
         *refusal = "line " + std::to_string(second.mark.line + 1) + ": expected one YAML document";
     return root;
+}
+
+std::string Printable(const std::string& text, size_t maxBytes)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t code = 0;
+        const size_t length = Utf8Char(text, i, &code);
+        const bool masked = length == 0 || code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        if (out.size() + (masked ? 1 : length) > maxBytes)
+            return out + "...";
+        if (masked)
+            out += '?';
+        else
+            out.append(text, i, length);
+        i += length == 0 ? 1 : length;
+    }
+    return out;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + Printable(text, 40) + "'";
 }
 
 }  // namespace hvsim
