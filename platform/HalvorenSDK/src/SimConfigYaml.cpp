@@ -25,6 +25,7 @@
 // it. Numbers are written and read without the C locale's help, so a viewer running under a
 // comma-decimal locale reads back what it wrote.
 #include "SimLibrary.h"
+#include "SimYaml.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -45,17 +46,6 @@ constexpr int kMaxFilters = 10;
 struct Refused {
     std::string text;
 };
-
-// File text quoted in a reason: at most 40 bytes, control characters shown as '?'.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (size_t i = 0; i < text.size() && i < 40; ++i)
-        out += static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F ? '?' : text[i];
-    if (text.size() > 40)
-        out += "...";
-    return out + "'";
-}
 
 // Refuses the file, naming the line of `node` when it has one.
 [[noreturn]] void Refuse(const YAML::Node& node, const std::string& text)
@@ -177,10 +167,10 @@ void Filters(const YAML::Node& filters, SdkConfiguration* block)
 
 void ParseBlock(const std::string& text, SdkConfiguration* block)
 {
-    const std::vector<YAML::Node> documents = YAML::LoadAll(text);
-    if (documents.size() > 1)
-        Refuse(documents[1], "expected one YAML document");
-    const YAML::Node root = documents.empty() ? YAML::Node() : documents.front();
+    std::string refusal;
+    const YAML::Node root = LoadOneDocument(text, &refusal);
+    if (!refusal.empty())
+        throw Refused{refusal};
     if (!root.IsMap() && !root.IsNull())
         Refuse(root, "expected a map of configuration keys");
     CheckKeys(root,
@@ -295,7 +285,7 @@ extern "C" HVSDK_API int ParseConfiguration(int pathLength, const char* utf8Path
         Report("ParseConfiguration", path, e.text);
         return HV_STATUS_IO;
     } catch (const std::exception& e) {
-        Report("ParseConfiguration", path, std::string("not valid YAML: ") + e.what());
+        Report("ParseConfiguration", path, "not valid YAML: " + Printable(e.what(), 200));
         return HV_STATUS_IO;
     }
     *out = block;

@@ -27,6 +27,7 @@
 // 5, 6 and 7). An unknown or repeated key is an error, at the top level as inside a device entry,
 // so that a misspelt key is not silently ignored and no value silently wins over another.
 #include "SimLibrary.h"
+#include "SimYaml.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -90,8 +91,7 @@ uint32_t Address(const YAML::Node& node)
 {
     const std::string text = node.IsScalar() ? node.Scalar() : std::string();
     auto refuse = [&] {
-        Throw("ip: '" + text.substr(0, 40) +
-              "' is not a dotted IPv4 address (four numbers 0..255)");
+        Throw("ip: " + Quoted(text) + " is not a dotted IPv4 address (four numbers 0..255)");
     };
     if (!node.IsScalar())
         refuse();
@@ -128,7 +128,7 @@ void CheckKeys(const YAML::Node& map, const std::string& where)
         if (!entry.first.IsScalar())
             Throw("a key" + where + " is not a plain name");
         if (!seen.insert(entry.first.Scalar()).second)
-            Throw("key '" + entry.first.Scalar().substr(0, 40) + "'" + where + " appears twice");
+            Throw("key " + Quoted(entry.first.Scalar()) + where + " appears twice");
     }
 }
 
@@ -182,7 +182,7 @@ HvSimDeviceDesc ReadDevice(const YAML::Node& node)
         else if (key == "network")
             s.network = Boolean(value, key);
         else
-            Throw("unknown key '" + key + "'");
+            Throw("unknown key " + Quoted(key));
     }
     std::string reason;
     if (ValidateDesc(s, &reason) != HV_STATUS_OK)
@@ -201,10 +201,10 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
         return false;
     }
     try {
-        const std::vector<YAML::Node> documents = YAML::LoadAll(text);
-        if (documents.size() > 1)
-            Throw("expected one YAML document");
-        const YAML::Node root = documents.empty() ? YAML::Node() : documents.front();
+        std::string refusal;
+        const YAML::Node root = LoadOneDocument(text, &refusal);
+        if (!refusal.empty())
+            Throw(refusal);
         if (!root.IsMap())
             Throw("expected a map with a 'devices' list");
         CheckKeys(root, "");
@@ -213,7 +213,7 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
         for (const auto& entry : root) {
             const std::string key = entry.first.IsScalar() ? entry.first.Scalar() : std::string();
             if (key != "devices")
-                Throw("unknown key '" + key + "'");
+                Throw("unknown key " + Quoted(key));
         }
         const YAML::Node devices = root["devices"];
         if (devices.size() > kMaxDevices)
@@ -231,7 +231,7 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
     } catch (const LoadError& e) {
         *error = e.text;
     } catch (const std::exception& e) {
-        *error = std::string("not valid YAML: ") + e.what();
+        *error = "not valid YAML: " + Printable(e.what(), 200);
     }
     return false;
 }

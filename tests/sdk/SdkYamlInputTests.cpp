@@ -1,0 +1,304 @@
+// Hostile text for the library's two YAML readers: a camera configuration (ParseConfiguration)
+// and the device table named by HALVOREN_SIM_CONFIG (read by InitSDK). Both must refuse such a
+// file at once, with a reason on standard error that a terminal shows as text.
+#include "SdkFixture.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace sdktest;
+
+namespace {
+
+// What a reader did in its child process (sdk/SdkYamlReader.cpp).
+struct ChildRun {
+    bool started = false;
+    bool ended = false;  // false: still running after kPatience, and killed
+    int exitCode = -1;   // its exit status, -1 when a signal ended it
+    int signal = 0;      // the signal that ended it
+    std::string err;     // what it wrote to standard error (the first 64 KiB)
+};
+
+void Drain(int fd, std::string* out)
+{
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        if (out->size() < 65536)
+            out->append(buffer, static_cast<size_t>(n));
+}
+
+// Reads the file at `path` with `reader` ("configuration" or "device-table") in a child process,
+// and captures its standard error. A child still running after kPatience is killed, so that a
+// reader that loops fails the test instead of blocking the run; the child bounds its own memory.
+ChildRun RunReader(const char* reader, const std::string& path)
+{
+    ChildRun run;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    const std::string program = SDK_YAML_READER;
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(reader),
+                    const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return run;
+    }
+    run.started = true;
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        Drain(fds[0], &run.err);
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            close(fds[0]);
+            return run;
+        }
+        pollfd ready{fds[0], POLLIN, 0};
+        poll(&ready, 1, 1);
+    }
+    Drain(fds[0], &run.err);
+    close(fds[0]);
+    run.ended = true;
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
+    return run;
+}
+
+struct Reader {
+    const char* name;  // as the child program takes it
+    const char* said;  // what standard error says before the file's path
+};
+
+const Reader kReaders[] = {
+    {"configuration", "HalvorenSDK: ParseConfiguration "},
+    {"device-table", "HalvorenSDK: HALVOREN_SIM_CONFIG "},
+};
+
+}  // namespace
+
+// A document followed by a ',' outside any collection (or by a '?' after a tagged top-level
+// scalar) once made yaml-cpp's reading of "all documents" report an empty document on every
+// call without moving on, so the parse never ended and took memory at about 1 GB a second. Each
+// such file is refused at once, with where the stray text starts; so is a second document. Each
+// file is read in a child process that is killed at the patience bound, so a reader that loops
+// again fails this test instead of blocking the run.
+TEST(SdkYamlInput, TextAfterTheDocumentIsRefusedAtOnceByBothReaders)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;  // what standard error says after the file's path
+    };
+    const std::vector<Case> files = {
+        {"comma after a list", "[],", "line 1, column 3: stray text after the end of the document"},
+        {"comma after a map", "{},", "line 1, column 3: stray text after the end of the document"},
+        {"comma after a text", "\"x\",",
+         "line 1, column 4: stray text after the end of the document"},
+        {"comma and a text after a list", "[a],b",
+         "line 1, column 4: stray text after the end of the document"},
+        {"a comma alone", ",", "line 1, column 1: stray text after the end of the document"},
+        {"two commas", "[],,", "line 1, column 3: stray text after the end of the document"},
+        {"comma after a blank", "[] ,",
+         "line 1, column 4: stray text after the end of the document"},
+        {"comma on the next line", "[]\n,",
+         "line 2, column 1: stray text after the end of the document"},
+        {"comma after a nested list", "[[[]]],",
+         "line 1, column 7: stray text after the end of the document"},
+        {"comma after a block list", "- a\n,",
+         "line 2, column 1: stray text after the end of the document"},
+        {"comma after an explicit end", "{mirror: true}\n...\n,",
+         "line 3, column 1: stray text after the end of the document"},
+        {"key indicator after a tagged text", "! a\n? ",
+         "line 2, column 1: stray text after the end of the document"},
+        {"key indicator after a tagged block text", "!>\n? x\n",
+         "line 2, column 1: stray text after the end of the document"},
+        {"configuration in flow style, then a comma",
+         "{mirror: true, filters: [{type: 1, params: [3, 1]}]},",
+         "line 1, column 53: stray text after the end of the document"},
+        {"device table in flow style, then a comma", "{devices: [{id: 300, type: 7}]},",
+         "line 1, column 32: stray text after the end of the document"},
+        {"device table in block style, then a comma", "devices:\n  - {id: 300, type: 7}\n...\n,\n",
+         "line 4, column 1: stray text after the end of the document"},
+        {"second document", "mirror: true\n---\nflip: true\n",
+         "line 2: expected one YAML document"},
+        {"second document after an explicit end", "devices: []\n...\ndevices: []\n",
+         "line 3: expected one YAML document"},
+        {"illegal flow end", "{devices: [{id: 300, type: 7}]}]},", "not valid YAML"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    int index = 0;
+    for (const Case& c : files) {
+        const std::string path = dir.filePath(QString("file%1.yaml").arg(index++)).toStdString();
+        std::ofstream(path, std::ios::binary) << c.text;
+        for (const Reader& reader : kReaders) {
+            SCOPED_TRACE(std::string(c.name) + ", " + reader.name);
+            const ChildRun run = RunReader(reader.name, path);
+            ASSERT_TRUE(run.started) << SDK_YAML_READER;
+            // A reader that loops or runs out of memory ends the test at once.
+            ASSERT_TRUE(run.ended) << "still reading at the patience bound (a loop), killed";
+            ASSERT_EQ(run.signal, 0) << run.err;
+            ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 10 || run.exitCode == 99)
+                << "ended by its sanitizer (out of memory?) with " << run.exitCode << ":\n"
+                << run.err;
+            EXPECT_EQ(run.exitCode, 10) << "0 or 99: the file was taken\n" << run.err;
+            EXPECT_EQ(run.err.rfind(reader.said + path + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        }
+    }
+}
+
+namespace {
+
+class SdkYamlReasons : public SdkTest {};
+
+// Whether a terminal shows `said` as text: lines that end with a newline, and no other control
+// character (C0, DEL, C1) and no byte outside valid UTF-8.
+testing::AssertionResult ShownAsText(const std::string& said)
+{
+    if (said.empty() || said.back() != '\n')
+        return testing::AssertionFailure() << "no line: " << said;
+    const QString text = QString::fromUtf8(said.data(), static_cast<int>(said.size()));
+    if (text.toUtf8() != QByteArray(said.data(), static_cast<int>(said.size())))
+        return testing::AssertionFailure() << "not valid UTF-8: " << said;
+    for (const uint code : text.toUcs4())
+        if (code != '\n' && QChar::category(code) == QChar::Other_Control)
+            return testing::AssertionFailure()
+                   << "raw control character U+" << std::hex << code << " in: " << said;
+    return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// A key or value holding control characters reaches a refusal's reason on standard error; a
+// terminal would act on it (colour, cursor moves, a new window title, a line overwritten by a
+// carriage return). Both readers show every control character as '?' and keep other text.
+TEST_F(SdkYamlReasons, ControlCharactersInFileTextAreShownMasked)
+{
+    struct Text {
+        const char* name;
+        std::string yaml;   // as written in the file
+        std::string shown;  // as the reason quotes it
+    };
+    const std::vector<Text> texts = {
+        {"colour escape", "\"\\e[31mred\\e[0m\"", "?[31mred?[0m"},
+        {"window title", "\"\\e]0;owned\\a\"", "?]0;owned?"},
+        {"carriage return", "\"safe\\rEVIL\"", "safe?EVIL"},
+        {"backspace and delete", "\"ab\\b\\b\\x7f\"", "ab???"},
+        {"NUL", "\"a\\0b\"", "a?b"},
+        {"tab, vertical tab, form feed and line feed", "\"a\\t\\v\\f\\nb\"", "a????b"},
+        {"C1 controls", "\"\\u009b31m\\x85\"", "?31m?"},
+        {"raw escape", "col\x1b(0our", "col?(0our"},
+        {"raw escape in quotes", "\"col\x1b[31mour\"", "col?[31mour"},
+        {"raw C1 byte",
+         "a\xc2\x9b"
+         "1m",
+         "a?1m"},
+        {"raw byte outside UTF-8",
+         "a\x9b"
+         "1m\xff",
+         "a?1m?"},
+        {"escape where the quote is cut", "\"" + std::string(35, 'a') + "\\e[2Jbbbbbbbb\"",
+         std::string(35, 'a') + "?[2Jb..."},
+        {"text beyond ASCII", "Kamera über €", "Kamera über €"},
+    };
+    struct Place {
+        const char* name;
+        const char* before;  // the file up to the text
+        const char* after;   // the rest of the file
+        const char* reason;  // what the reason says before the quoted text
+        bool twice = false;  // the text is a key given twice: before, text, ": 1, ", text, after
+    };
+    const std::vector<Place> configPlaces = {
+        {"unknown key", "", ": true\n", "line 1: unknown key "},
+        {"unknown key in a filter", "filters:\n  - {type: 1, ", ": 1}\n", "unknown key "},
+        {"key twice", "{", ": 2}\n", "key ", true},
+    };
+    const std::vector<Place> tablePlaces = {
+        {"unknown key in a device", "devices:\n  - {id: 5, type: 1, ", ": 1}\n", "unknown key "},
+        {"unknown key beside the devices", "devices: []\n", ": 1\n", "unknown key "},
+        {"key twice in a device", "devices:\n  - {id: 5, type: 1, ", ": 2}\n", "key ", true},
+        {"address", "devices:\n  - {id: 5, type: 5, ip: ", "}\n", "ip: "},
+    };
+    auto file = [](const Place& p, const Text& t) {
+        return p.before + t.yaml + (p.twice ? ": 1, " + t.yaml : std::string()) + p.after;
+    };
+    // yaml-cpp's own messages quote the file too.
+    const std::vector<std::pair<std::string, const char*>> notYaml = {
+        {"%YAML \x1b[31m1.2\n---\nmirror: true\n", "bad YAML version: ?[31m1.2"},
+        {"mirror: \"\\\x1b\"\n", "unknown escape character: ?"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("hostile.yaml").toStdString();
+    auto write = [&](const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    auto parse = [&] {
+        SdkConfiguration block = SdkConfigurationDefault();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ParseConfiguration(0, path.c_str(), &block), 10);
+        return testing::internal::GetCapturedStderr();
+    };
+    auto load = [&] {
+        UnInitSDK();
+        HVSim_Reset();
+        setenv("HALVOREN_SIM_CONFIG", path.c_str(), 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InitSDK(), 10);
+        unsetenv("HALVOREN_SIM_CONFIG");
+        return testing::internal::GetCapturedStderr();
+    };
+    for (const Text& t : texts) {
+        for (const Place& p : configPlaces) {
+            SCOPED_TRACE(std::string(t.name) + " as " + p.name + " of a configuration");
+            write(file(p, t));
+            const std::string said = parse();
+            EXPECT_TRUE(ShownAsText(said));
+            EXPECT_NE(said.find(p.reason + ("'" + t.shown + "'")), std::string::npos) << said;
+        }
+    }
+    for (const Text& t : texts) {
+        for (const Place& p : tablePlaces) {
+            SCOPED_TRACE(std::string(t.name) + " as " + p.name + " of a device table");
+            write(file(p, t));
+            const std::string said = load();
+            EXPECT_TRUE(ShownAsText(said));
+            EXPECT_NE(said.find(p.reason + ("'" + t.shown + "'")), std::string::npos) << said;
+        }
+    }
+    for (const auto& [text, reason] : notYaml) {
+        SCOPED_TRACE(reason);
+        write(text);
+        ASSERT_EQ(InitSDK(), 0);
+        for (const std::string& said : {parse(), load()}) {
+            EXPECT_TRUE(ShownAsText(said));
+            EXPECT_NE(said.find(reason), std::string::npos) << said;
+        }
+    }
+}
