@@ -302,3 +302,36 @@ TEST_F(SdkYamlReasons, ControlCharactersInFileTextAreShownMasked)
         }
     }
 }
+
+// The path of a refused file is the caller's text, shown in the same line: a file name holding an
+// escape sequence is masked there too, and a very long one is cut.
+TEST_F(SdkYamlReasons, TheRefusedFilesPathIsShownMaskedAndBounded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string hostile = dir.filePath("a\x1b[2Jb\rc.yaml").toStdString();
+    std::ofstream(hostile, std::ios::binary) << "mirorr: true\n";
+    const std::string missing = "/nonexistent/" + std::string(3000, 'x') + ".yaml";
+    for (const std::string& path : {hostile, missing}) {
+        SCOPED_TRACE(path.size());
+        SdkConfiguration block = SdkConfigurationDefault();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ParseConfiguration(0, path.c_str(), &block), 10);
+        const std::string parsed = testing::internal::GetCapturedStderr();
+        UnInitSDK();
+        HVSim_Reset();
+        setenv("HALVOREN_SIM_CONFIG", path.c_str(), 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InitSDK(), 10);
+        unsetenv("HALVOREN_SIM_CONFIG");
+        const std::string loaded = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(InitSDK(), 0);
+        for (const std::string& said : {parsed, loaded}) {
+            EXPECT_TRUE(ShownAsText(said));
+            EXPECT_LT(said.size(), 2000u) << said;
+        }
+        if (path == hostile) {
+            EXPECT_NE(parsed.find("a?[2Jb?c.yaml"), std::string::npos) << parsed;
+        }
+    }
+}

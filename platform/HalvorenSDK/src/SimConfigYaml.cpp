@@ -203,9 +203,11 @@ void ParseBlock(const std::string& text, SdkConfiguration* block)
 }
 
 // The library's one way to say why it refused a file (the C interface has no error-text call).
+// The path is the caller's text and reaches a terminal: masked and bounded like file text.
 void Report(const char* function, const std::string& path, const std::string& reason)
 {
-    std::fprintf(stderr, "HalvorenSDK: %s %s: %s\n", function, path.c_str(), reason.c_str());
+    std::fprintf(stderr, "HalvorenSDK: %s %s: %s\n", function,
+                 hvsim::Printable(path, hvsim::kPathBytesShown).c_str(), reason.c_str());
 }
 
 void AppendBool(std::string& out, const char* key, bool value)

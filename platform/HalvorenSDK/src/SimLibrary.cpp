@@ -1,4 +1,5 @@
 #include "SimLibrary.h"
+#include "SimYaml.h"
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -192,7 +193,8 @@ int Library::Init()
         std::vector<HvSimDeviceDesc> descs;
         std::string error;
         if (!LoadDeviceTableFile(path, &descs, &error)) {
-            std::fprintf(stderr, "HalvorenSDK: HALVOREN_SIM_CONFIG %s: %s\n", path, error.c_str());
+            std::fprintf(stderr, "HalvorenSDK: HALVOREN_SIM_CONFIG %s: %s\n",
+                         hvsim::Printable(path, hvsim::kPathBytesShown).c_str(), error.c_str());
             return HV_STATUS_IO;
         }
         std::vector<std::shared_ptr<Device>> devices;

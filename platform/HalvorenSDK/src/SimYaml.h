@@ -21,6 +21,9 @@ YAML::Node LoadOneDocument(const std::string& text, std::string* refusal);
 // boundary), then "...".
 std::string Printable(const std::string& text, size_t maxBytes);
 
+// What a refusal shows of the path of the file it refuses.
+constexpr size_t kPathBytesShown = 1024;
+
 // File text quoted in a reason: at most 40 bytes of it, made printable, in single quotes.
 std::string Quoted(const std::string& text);
 
