@@ -1,5 +1,6 @@
 // Camera configuration files: export, parse and every refusal.
 #include "SdkFixture.h"
+#include "SdkSentinelBlock.h"
 
 #include <QTemporaryDir>
 
@@ -46,18 +47,6 @@ protected:
 };
 
 // Packed records: their fields are compared as values (+field), never bound to references.
-
-// A block the parser must leave exactly as it was.
-SdkConfiguration Sentinel()
-{
-    SdkConfiguration block = SdkConfigurationDefault();
-    block.bMirror = true;
-    block.nFilterCount = 1;
-    block.filters[0].nFilterType = 8;
-    block.filters[0].nParamCount = 1;
-    block.filters[0].fParams[0] = 7;
-    return block;
-}
 
 // A decimal comma and digit grouping, as some desktop locales have.
 struct CommaPunct : std::numpunct<char> {

@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -274,22 +276,19 @@ TEST_F(SdkYamlReasons, ControlCharactersInFileTextAreShownMasked)
         unsetenv("HALVOREN_SIM_CONFIG");
         return testing::internal::GetCapturedStderr();
     };
-    for (const Text& t : texts) {
-        for (const Place& p : configPlaces) {
-            SCOPED_TRACE(std::string(t.name) + " as " + p.name + " of a configuration");
-            write(file(p, t));
-            const std::string said = parse();
-            EXPECT_TRUE(ShownAsText(said));
-            EXPECT_NE(said.find(p.reason + ("'" + t.shown + "'")), std::string::npos) << said;
-        }
-    }
-    for (const Text& t : texts) {
-        for (const Place& p : tablePlaces) {
-            SCOPED_TRACE(std::string(t.name) + " as " + p.name + " of a device table");
-            write(file(p, t));
-            const std::string said = load();
-            EXPECT_TRUE(ShownAsText(said));
-            EXPECT_NE(said.find(p.reason + ("'" + t.shown + "'")), std::string::npos) << said;
+    const std::vector<
+        std::tuple<const char*, const std::vector<Place>*, std::function<std::string()>>>
+        readers = {{"a configuration", &configPlaces, parse},
+                   {"a device table", &tablePlaces, load}};
+    for (const auto& [what, places, read] : readers) {
+        for (const Text& t : texts) {
+            for (const Place& p : *places) {
+                SCOPED_TRACE(std::string(t.name) + " as " + p.name + " of " + what);
+                write(file(p, t));
+                const std::string said = read();
+                EXPECT_TRUE(ShownAsText(said));
+                EXPECT_NE(said.find(p.reason + ("'" + t.shown + "'")), std::string::npos) << said;
+            }
         }
     }
     for (const auto& [text, reason] : notYaml) {

@@ -11,6 +11,7 @@
 // that grows without bound runs out of memory within a second or two instead of taking the
 // machine's.
 #include "HalvorenSDK.h"
+#include "SdkSentinelBlock.h"
 #include "HalvorenSim.h"
 
 #include <cstdlib>
@@ -37,18 +38,6 @@ void LimitDataGrowth()
             return;
         }
     }
-}
-
-// A block the parser must leave exactly as it was.
-SdkConfiguration Sentinel()
-{
-    SdkConfiguration block = SdkConfigurationDefault();
-    block.bMirror = true;
-    block.nFilterCount = 1;
-    block.filters[0].nFilterType = 8;
-    block.filters[0].nParamCount = 1;
-    block.filters[0].fParams[0] = 7;
-    return block;
 }
 
 int ReadConfiguration(const char* path)
