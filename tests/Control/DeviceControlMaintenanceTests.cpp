@@ -734,6 +734,8 @@ TEST_F(ControllerTest, VeryLongConfigurationPathsAreLoggedByTheirEnds)
         ASSERT_EQ(1u, lines.size());
         EXPECT_LT(lines[0].size(), 600u);
         EXPECT_NE(lines[0].find("/tmp/ddd"), std::string::npos);
-        EXPECT_NE(lines[0].find("eee/end_sdkconfig.yaml (80024 characters)"), std::string::npos);
+        EXPECT_NE(lines[0].find("eee/end_sdkconfig.yaml (" + std::to_string(path.size()) +
+                                " characters)"),
+                  std::string::npos);
     }
 }
