@@ -17,6 +17,10 @@
 #include <vector>
 
 namespace {
+// nFilterCount as the import hands the block to the parser, which writes 0..10 only when the
+// file has a `filters` list: still this value afterwards, the file has none.
+constexpr int32_t kNoFilterListInFile = -1;
+
 int ToResult(int status)
 {
     return status == 0 ? 0 : 1;
@@ -261,6 +265,8 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
     // switches keeps them for every key the file leaves out, where the bare default block would
     // switch mirror, flip and filter off.
     SdkConfiguration config = SdkConfigurationDefault();
+    // An empty `filters` list (count 0) empties the chain; a file without one keeps it.
+    config.nFilterCount = kNoFilterListInFile;
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
             config.bMirror = p.bMirror;
             config.bFlip = p.bFlip;
@@ -275,6 +281,10 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
                   << ", reason on standard error); the camera keeps its settings";
         return EC_FAILED;
     }
+    // The stored block keeps the library's range (0..10); the flag carries what -1 said.
+    const bool filterListGiven = config.nFilterCount != kNoFilterListInFile;
+    if (!filterListGiven)
+        config.nFilterCount = 0;
     // The library checks a file against what any camera takes; this camera may take less. A
     // file it cannot take whole is refused before anything changes, as a file the library
     // refused is.
@@ -291,6 +301,7 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
             p.sdkConfig = config;
             p.bConfigPending = true;
+            p.bConfigFilterListGiven = filterListGiven;
         }))
         return EC_INVALID_DEVICE;  // lost meanwhile
 
