@@ -509,6 +509,15 @@ std::vector<CapabilityCase> CapabilityCases()
          {"depth_resolution 5 is not one",
           "rgb_resolution 1 is not one the camera lists: [2, 6, 5, 4]",
           "filters entry 1 type 2 is not one"}},
+        // The file's depth code has no range: the integration time is held to the current one.
+        {"IntegralTimeBesideARefusedDepthResolution",
+         kType7,
+         "depth_resolution: 5\nintegral_time: 4000\n",
+         true,
+         {"configuration refused: depth_resolution 5 is not one the camera lists: [2]; the camera "
+          "keeps its settings",
+          "configuration refused: integral_time 4000 outside [100, 2000], the camera's range at "
+          "its current depth resolution 2; the camera keeps its settings"}},
         {"FilterChainOfTheTr9MaxWithAnEntryWithoutParameters",
          kType7,
          "filters:\n  - {type: 11, params: [80]}\n  - {type: 8}\n",
