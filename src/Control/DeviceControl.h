@@ -184,9 +184,10 @@ public:
     // take whole, checked against what the camera reports (its resolution lists, its integration
     // time range, whether its frame rate can be set) and the filters it is driven with, each
     // given with none or all of its parameters. Settings a file leaves out keep the camera's
-    // values. The integration time, frame rate and filters wait for the next stream start with
-    // depth, which logs every call the camera still refuses. A failed export is logged and
-    // leaves no file.
+    // values; a `filters` list, `[]` included, replaces the chain, no `filters` key keeps it.
+    // The integration time, frame rate and filters wait for the next stream start with depth,
+    // which logs every call the camera still refuses. A failed export is logged and leaves no
+    // file.
     ErrorCode ImportConfiguration(uint32_t nDeviceId, int nPathLength, const char* pPath);
     int ExportConfiguration(uint32_t nDeviceId, int nPathLength, const char* pPath);
     ErrorCode SetTriggerMode(uint32_t nDeviceId, int nMode);

@@ -17,6 +17,10 @@
 #include <vector>
 
 namespace {
+// nFilterCount as the import hands the block to the parser, which writes 0..10 only when the
+// file has a `filters` list: still this value afterwards, the file has none.
+constexpr int32_t kNoFilterListInFile = -1;
+
 int ToResult(int status)
 {
     return status == 0 ? 0 : 1;
@@ -56,14 +60,15 @@ bool CheckResolution(const DeviceParam& param, ResolutionKind kind, const char* 
 }
 
 // The integration time against the camera's range at the depth resolution it will stream with:
-// the file's, when it gives one, otherwise the current one.
-void CheckIntegralTime(uint32_t id, const DeviceParam& param, int32_t depthCode, int32_t time,
-                       std::vector<std::string>& refusals)
+// the file's, when it gives one the camera takes, otherwise the current one. When the file's own
+// depth code is refused, the line says the range is the current resolution's, not the file's.
+void CheckIntegralTime(uint32_t id, const DeviceParam& param, int32_t depthCode, bool depthRefused,
+                       int32_t time, std::vector<std::string>& refusals)
 {
     if (time <= 0)  // not given
         return;
     const std::string value = "integral_time " + std::to_string(time);
-    if (depthCode == 0) {
+    if (depthCode == 0 || depthRefused) {
         auto current = param.mapCurrentResolution.find(RESOLUTION_KIND_DEPTH);
         if (current == param.mapCurrentResolution.end()) {
             refusals.push_back(value + ": the camera's range is unknown (no depth resolution)");
@@ -71,18 +76,20 @@ void CheckIntegralTime(uint32_t id, const DeviceParam& param, int32_t depthCode,
         }
         depthCode = static_cast<int32_t>(current->second.nCode);
     }
+    const std::string resolution =
+        (depthRefused ? "its current depth resolution " : "depth resolution ") +
+        std::to_string(depthCode);
     int min = 0;
     int max = 0;
     const int status = ::GetIntegralTimeRange(id, depthCode, &min, &max);
     if (status != 0) {
-        refusals.push_back(value + ": the camera did not report its range at depth resolution " +
-                           std::to_string(depthCode) + " (status " + std::to_string(status) + ")");
+        refusals.push_back(value + ": the camera did not report its range at " + resolution +
+                           " (status " + std::to_string(status) + ")");
         return;
     }
     if (time < min || time > max)
         refusals.push_back(value + " outside [" + std::to_string(min) + ", " + std::to_string(max) +
-                           "], the camera's range at depth resolution " +
-                           std::to_string(depthCode));
+                           "], the camera's range at " + resolution);
 }
 
 // A camera whose frame rate cannot be set takes only the rate it runs at (every export names it).
@@ -155,9 +162,10 @@ std::vector<std::string> ConfigurationRefusals(uint32_t id, const DeviceParam& p
         CheckResolution(param, RESOLUTION_KIND_DEPTH, "depth_resolution", depthCode, refusals);
     CheckResolution(param, RESOLUTION_KIND_RGB, "rgb_resolution", config.nRgbResolutionCode,
                     refusals);
-    // A depth resolution the camera lacks has no range to check against; its refusal says enough.
-    if (depthTaken)
-        CheckIntegralTime(id, param, depthCode, config.nIntegralTime, refusals);
+    // A depth resolution the camera lacks has no range of its own: the integration time is still
+    // checked, against the range at the camera's current depth resolution, so that each refused
+    // key is named.
+    CheckIntegralTime(id, param, depthCode, !depthTaken, config.nIntegralTime, refusals);
     CheckFrameRate(id, param, config.nFrameRate, refusals);
     CheckFilters(param, config, refusals);
     return refusals;
@@ -261,6 +269,8 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
     // switches keeps them for every key the file leaves out, where the bare default block would
     // switch mirror, flip and filter off.
     SdkConfiguration config = SdkConfigurationDefault();
+    // An empty `filters` list (count 0) empties the chain; a file without one keeps it.
+    config.nFilterCount = kNoFilterListInFile;
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
             config.bMirror = p.bMirror;
             config.bFlip = p.bFlip;
@@ -275,6 +285,10 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
                   << ", reason on standard error); the camera keeps its settings";
         return EC_FAILED;
     }
+    // The stored block keeps the library's range (0..10); the flag carries what -1 said.
+    const bool filterListGiven = config.nFilterCount != kNoFilterListInFile;
+    if (!filterListGiven)
+        config.nFilterCount = 0;
     // The library checks a file against what any camera takes; this camera may take less. A
     // file it cannot take whole is refused before anything changes, as a file the library
     // refused is.
@@ -291,6 +305,7 @@ ErrorCode DeviceControl::ImportConfiguration(uint32_t nDeviceId, int nPathLength
     if (!UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
             p.sdkConfig = config;
             p.bConfigPending = true;
+            p.bConfigFilterListGiven = filterListGiven;
         }))
         return EC_INVALID_DEVICE;  // lost meanwhile
 

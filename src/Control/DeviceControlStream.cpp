@@ -278,10 +278,12 @@ void DeviceControl::ReplayConfiguration(uint32_t nDeviceId)
 {
     SdkConfiguration config = SdkConfigurationDefault();
     bool pending = false;
+    bool filterListGiven = false;
     bool frameRateEnabled = false;
     UpdateDeviceParam(nDeviceId, [&](DeviceParam& p) {
         config = p.sdkConfig;
         pending = p.bConfigPending;
+        filterListGiven = p.bConfigFilterListGiven;
         frameRateEnabled = p.bFrameRateEnabled;
     });
     if (!pending)
@@ -302,7 +304,8 @@ void DeviceControl::ReplayConfiguration(uint32_t nDeviceId)
                    SetIntegralTime(nDeviceId, integralTime));
     if (frameRateEnabled && frameRate > 0)
         logRefusal("SetFrameRate " + std::to_string(frameRate), SetFrameRate(nDeviceId, frameRate));
-    if (filterCount > 0) {
+    // A file's list, an empty one too, becomes the chain; a file without one leaves the chain.
+    if (filterCount > 0 || filterListGiven) {
         UpdateDeviceParam(nDeviceId, [](DeviceParam& p) { p.vecFilterList.clear(); });
         logRefusal("ClearFilter", ::ClearFilter(nDeviceId));
         // The block is packed: its floats sit at unaligned offsets and are copied out before use;

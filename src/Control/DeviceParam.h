@@ -110,6 +110,9 @@ struct DeviceParam {
     std::map<uint32_t, bool> mapMappingMode;  // keyed by the record's own id; true = depth to RGB
     SdkConfiguration sdkConfig = SdkConfigurationDefault();  // last imported configuration
     bool bConfigPending = false;  // sdkConfig still to be replayed at the next stream start
+    // The file of sdkConfig had a `filters` list, perhaps empty: the replay makes the camera's
+    // chain that list. Without one, sdkConfig's filter count is 0 and the chain is kept.
+    bool bConfigFilterListGiven = false;
     int32_t nTriggerMode = 0;
 };
 

@@ -509,6 +509,15 @@ std::vector<CapabilityCase> CapabilityCases()
          {"depth_resolution 5 is not one",
           "rgb_resolution 1 is not one the camera lists: [2, 6, 5, 4]",
           "filters entry 1 type 2 is not one"}},
+        // The file's depth code has no range: the integration time is held to the current one.
+        {"IntegralTimeBesideARefusedDepthResolution",
+         kType7,
+         "depth_resolution: 5\nintegral_time: 4000\n",
+         true,
+         {"configuration refused: depth_resolution 5 is not one the camera lists: [2]; the camera "
+          "keeps its settings",
+          "configuration refused: integral_time 4000 outside [100, 2000], the camera's range at "
+          "its current depth resolution 2; the camera keeps its settings"}},
         {"FilterChainOfTheTr9MaxWithAnEntryWithoutParameters",
          kType7,
          "filters:\n  - {type: 11, params: [80]}\n  - {type: 8}\n",
@@ -614,36 +623,87 @@ INSTANTIATE_TEST_SUITE_P(Files, CapabilityTest, ::testing::ValuesIn(CapabilityCa
                              return std::string(info.param.name);
                          });
 
+namespace {
+
+// The camera's filter chain made `chain`, through the controller as the filter panel does it.
+void SetChain(DeviceControl* control, uint32_t id, const std::vector<int>& chain)
+{
+    DeviceParam param;
+    ASSERT_EQ(EC_SUCCESS, control->GetDeviceParam(id, param));
+    for (size_t i = 0; i < param.vecFilterList.size(); ++i)
+        ASSERT_EQ(EC_SUCCESS, control->AddOrDeleteFilter(id, 0, 0, false));
+    for (int type : chain)
+        ASSERT_EQ(EC_SUCCESS, control->AddOrDeleteFilter(id, 0, type, true));
+}
+
+}  // namespace
+
 // A file the library writes for a camera is one that camera takes back, at the edges of its
-// ranges too.
+// ranges too, and with its filter chain whole: an empty chain as well as a full one. A file
+// imported after it without `filters` keeps the chain, even over an empty list still waiting.
 TEST_F(ControllerTest, EveryDefaultCameraImportsItsOwnExportAndReplaysItWhole)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    WriteFile(dir.filePath("nofilters.yaml"), "mirror: false\n");
+    const QByteArray noFilters = Utf8(dir.filePath("nofilters.yaml"));
     for (uint32_t id : {kType7, kType1, kType5, kTypeUnknown}) {
         SCOPED_TRACE(id);
         const DeviceParam opened = Open(id);
         ASSERT_EQ(0, HVSim_SetManualFrames(id, true));
+        const std::vector<int> full = opened.vecFilterList;
+        ASSERT_FALSE(full.empty());
         int min = 0;
         int max = 0;
         ASSERT_EQ(0, ::GetIntegralTimeRange(
                          id, int(opened.mapCurrentResolution.at(RESOLUTION_KIND_DEPTH).nCode), &min,
                          &max));
-        ASSERT_EQ(EC_SUCCESS, m_control->SetIntegralTime(id, max));
-        ASSERT_EQ(EC_SUCCESS, m_control->SetMirror(id, true));
-        const CameraSettings exported = ReadCamera(id);
-        const QByteArray path = Utf8(dir.filePath(QStringLiteral("camera%1.yaml").arg(id)));
-        ASSERT_EQ(0, m_control->ExportConfiguration(id, path.size(), path.constData()));
-        ASSERT_EQ(EC_SUCCESS, m_control->SetIntegralTime(id, min));
-        ASSERT_EQ(EC_SUCCESS, m_control->SetMirror(id, false));
+        // The chain exported, then the one the camera has when the file comes back.
+        const std::vector<std::pair<std::vector<int>, std::vector<int>>> chains = {{{}, full},
+                                                                                   {full, {}}};
+        QByteArray emptyList;
+        for (const auto& chain : chains) {
+            SCOPED_TRACE(chain.first.empty() ? "empty chain" : "full chain");
+            SetChain(m_control, id, chain.first);
+            ASSERT_EQ(EC_SUCCESS, m_control->SetIntegralTime(id, max));
+            ASSERT_EQ(EC_SUCCESS, m_control->SetMirror(id, true));
+            const CameraSettings exported = ReadCamera(id);
+            ASSERT_EQ(chain.first, exported.chain);
+            const QByteArray path = Utf8(
+                dir.filePath(QStringLiteral("camera%1_%2.yaml").arg(id).arg(chain.first.size())));
+            ASSERT_EQ(0, m_control->ExportConfiguration(id, path.size(), path.constData()));
+            if (chain.first.empty())
+                emptyList = path;
+            ASSERT_EQ(EC_SUCCESS, m_control->SetIntegralTime(id, min));
+            ASSERT_EQ(EC_SUCCESS, m_control->SetMirror(id, false));
+            SetChain(m_control, id, chain.second);
 
-        pipeline_test::LogCapture log;
-        ASSERT_EQ(EC_SUCCESS, m_control->ImportConfiguration(id, path.size(), path.constData()));
+            pipeline_test::LogCapture log;
+            ASSERT_EQ(EC_SUCCESS,
+                      m_control->ImportConfiguration(id, path.size(), path.constData()));
+            EXPECT_TRUE(Record(id).bConfigFilterListGiven);
+            ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(id, STREAM_DEPTH));
+            EXPECT_FALSE(Record(id).bConfigPending);
+            EXPECT_EQ(exported, ReadCamera(id));
+            EXPECT_EQ(chain.first, Record(id).vecFilterList);
+            ASSERT_TRUE(log.Settle());
+            EXPECT_EQ(0, log.Count("refused"));
+            EXPECT_EQ(EC_SUCCESS, m_control->StopStreaming(id));
+        }
+
+        // The camera has its full chain again. The empty list imported first is replaced whole
+        // by the file without `filters` imported after it.
+        ASSERT_EQ(EC_SUCCESS,
+                  m_control->ImportConfiguration(id, emptyList.size(), emptyList.constData()));
+        ASSERT_EQ(EC_SUCCESS,
+                  m_control->ImportConfiguration(id, noFilters.size(), noFilters.constData()));
+        EXPECT_FALSE(Record(id).bConfigFilterListGiven);
+        HVSim_ClearCallLog();
         ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(id, STREAM_DEPTH));
         EXPECT_FALSE(Record(id).bConfigPending);
-        EXPECT_EQ(exported, ReadCamera(id));
-        ASSERT_TRUE(log.Settle());
-        EXPECT_EQ(0, log.Count("refused"));
+        EXPECT_EQ(std::vector<std::string>(), CallsOf({"ClearFilter", "AddFilter"}));
+        EXPECT_EQ(full, ReadCamera(id).chain);
+        EXPECT_EQ(full, Record(id).vecFilterList);
         EXPECT_EQ(EC_SUCCESS, m_control->StopStreaming(id));
     }
 }

@@ -24,6 +24,7 @@ TEST(DeviceRecordsTest, DefaultParameterRecord)
     EXPECT_EQ(STREAM_NONE, param.eStreamType);
     EXPECT_EQ(0, param.nTriggerMode);
     EXPECT_FALSE(param.bConfigPending);
+    EXPECT_FALSE(param.bConfigFilterListGiven);
     EXPECT_TRUE(param.vecFilterList.empty());
     EXPECT_TRUE(param.mapSupportedResolutions.empty());
     // Packed fields are read by value: gtest would bind references to them.

@@ -133,6 +133,32 @@ TEST_F(SdkConfig, ParseFillsOnlyTheKeysPresent)
     EXPECT_EQ(+block.filters[0].fParams[1], 50.f);
 }
 
+// A caller tells "empty the chain" from "keep it" by the filter count it started with: any
+// `filters` key writes the count (and every entry), no `filters` key writes neither.
+TEST_F(SdkConfig, FilterCountIsWrittenExactlyWhenTheFileHasAFiltersKey)
+{
+    struct Case {
+        const char* text;
+        int32_t count;  // afterwards; -1 as the caller set it
+    };
+    const Case cases[] = {
+        {"flip: true\n", -1},
+        {"filters: []\n", 0},
+        {"flip: true\nfilters: []\n", 0},
+        {"filters:\n  - type: 4\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = Write("filters.yaml", c.text);
+        SdkConfiguration block = Sentinel();
+        block.nFilterCount = -1;
+        ASSERT_EQ(ParseConfiguration(0, path.c_str(), &block), 0);
+        EXPECT_EQ(+block.nFilterCount, c.count);
+        // The sentinel's entry stays only when the file has no list.
+        EXPECT_EQ(+block.filters[0].nFilterType, c.count == -1 ? 8u : c.count == 1 ? 4u : 0u);
+    }
+}
+
 TEST_F(SdkConfig, EveryBadFileIsRefusedWithItsReasonAndTheBlockStaysUntouched)
 {
     std::string elevenFilters = "filters:\n";

@@ -105,7 +105,10 @@ struct SdkConfiguration {          // 507 bytes; see SdkConfigurationDefault()
     bool bFlip;
     bool bFilterOn;
     SdkFilterEntry filters[10];
-    int32_t nFilterCount;  // 0..10
+    // 0..10 when the file has a `filters` list, 0 for `filters: []`. ParseConfiguration leaves
+    // it (and `filters`) as the caller set it when the file has no `filters` key, so a caller
+    // that must tell an empty list from none starts it at a value the parser never writes (-1).
+    int32_t nFilterCount;
 };
 
 struct SdkEventInfo {  // 12 bytes on 64-bit targets
@@ -259,7 +262,8 @@ HVSDK_API int StartNTPServer(void);
 HVSDK_API int StopNTPServer(void);
 
 // Configuration files (YAML). Paths are zero-terminated UTF-8; the length is advisory. --------
-// Fills only the settings the file gives into `out` and leaves the others as the caller set them.
+// Fills only the settings the file gives into `out` and leaves the others as the caller set them;
+// a `filters` key, even `filters: []`, always sets nFilterCount, and no `filters` key never does.
 // A file with an unknown or repeated key, a value out of range, no setting at all or one filter
 // type with two different parameter sets is refused whole with HV_STATUS_IO and `out` untouched;
 // the reason goes to standard error.

@@ -17,13 +17,15 @@
 //       params: [3, 1]
 //
 // Parsing fills only the keys present into the caller's block, so that a caller who starts from
-// the camera's current settings keeps them for every key the file leaves out. The whole file is
-// refused (HV_STATUS_IO, block untouched, the reason on standard error) when it holds an unknown
-// or repeated key, a value it cannot take, no camera setting at all, or one filter type with two
-// different parameter sets (the camera keeps one set per type, so one would silently win). A
-// type may appear twice in the chain with the same parameters, as an export of such a chain has
-// it. Numbers are written and read without the C locale's help, so a viewer running under a
-// comma-decimal locale reads back what it wrote.
+// the camera's current settings keeps them for every key the file leaves out. `filters` is filled
+// whole: a list, `[]` included, sets the entries and nFilterCount; no `filters` key touches
+// neither, so a caller can tell "empty the chain" from "keep it" by the count it started with.
+// The whole file is refused (HV_STATUS_IO, block untouched, the reason on standard error) when it
+// holds an unknown or repeated key, a value it cannot take, no camera setting at all, or one
+// filter type with two different parameter sets (the camera keeps one set per type, so one would
+// silently win). A type may appear twice in the chain with the same parameters, as an export of
+// such a chain has it. Numbers are written and read without the C locale's help, so a viewer
+// running under a comma-decimal locale reads back what it wrote.
 #include "SimLibrary.h"
 #include "SimYaml.h"
 
