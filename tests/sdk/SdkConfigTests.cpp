@@ -202,8 +202,7 @@ TEST_F(SdkConfig, EveryBadFileIsRefusedWithItsReasonAndTheBlockStaysUntouched)
          "filters entry 1 params: expected numbers"},
         {"filters not a list", "filters: 3\n", "filters: expected a list"},
         {"deep nesting", std::string(20000, '[') + std::string(20000, ']'), "not valid YAML"},
-        {"over 64 KiB", "mirror: true\n" + std::string(70000, '#') + "\n",
-         "missing, unreadable or larger than 64 KiB"},
+        {"over 64 KiB", "mirror: true\n" + std::string(70000, '#') + "\n", "larger than 64 KiB"},
     };
     const std::string path = Path("bad.yaml");
     for (const Case& c : files) {
