@@ -56,16 +56,27 @@ struct Descriptor {
 bool ReadSmallFile(const std::string& path, size_t maxBytes, std::string* text, std::string* reason)
 {
     const std::string tooLarge = "larger than " + std::to_string(maxBytes / 1024) + " KiB";
-    // What the path names now is opened without waiting: a FIFO (or one swapped in for a file
-    // that was checked first) would block a plain open until a writer comes, and a terminal
-    // would become the controlling one. Only the descriptor is checked and read from then on.
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0) {
-        const int error = errno;
-        *reason = error == ENOENT || error == ENOTDIR ? "missing" : NotReadable(error);
+    const auto missingOr = [](int error) {
+        return error == ENOENT || error == ENOTDIR ? std::string("missing") : NotReadable(error);
+    };
+    // A device or FIFO named by the path is not even opened...
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        *reason = missingOr(errno);
         return false;
     }
-    struct stat info {};
+    if (!S_ISREG(info.st_mode)) {
+        *reason = "not a regular file";
+        return false;
+    }
+    // ...but the path may name another one by the time it is opened: it is opened without
+    // waiting (a FIFO would block a plain open until a writer comes) and without becoming the
+    // controlling terminal, and only the descriptor is checked and read from then on.
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
+        *reason = missingOr(errno);
+        return false;
+    }
     if (::fstat(file.fd, &info) != 0) {
         *reason = NotReadable(errno);
         return false;
