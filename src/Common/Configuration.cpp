@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "LogEvent.h"
+#include "Utils.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ bool finishWrite(QSettings& settings)
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
-    LOG_ERROR << "Cannot write " << settings.fileName().toStdString() << ": "
+    LOG_ERROR << "Cannot write " << PathForLog(settings.fileName()).toStdString() << ": "
               << (settings.status() == QSettings::AccessError ? "the file cannot be written"
                                                               : "the file is not in INI format")
               << "; the setting is not kept;";

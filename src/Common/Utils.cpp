@@ -37,10 +37,67 @@ bool IsDirectory(const QByteArray& encoded)
     return ::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Characters that act on a terminal or an editor instead of showing: they would colour or
+// clear the screen, forge a log line or reorder the rest of it.
+bool ActsOnTheLine(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
+
+// The length of the valid UTF-8 character that begins at bytes[i] (its code point in `code`),
+// 0 when none begins there.
+int Utf8Char(const QByteArray& bytes, int i, char32_t* code)
+{
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+        *code = lead;
+        return 1;
+    }
+    int length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1Fu;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0Fu;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07u;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() - i < length)
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[i + k]);
+        if ((next & 0xC0u) != 0x80u)
+            return 0;
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *code = value;
+    return length;
+}
+
 }  // namespace
 
-QString PathForLog(const QString& path)
+QString PathForLog(const QString& raw)
 {
+    QString path = raw;
+    for (int i = 0; i < path.size(); ++i) {
+        const QChar c = path.at(i);
+        if (c.isHighSurrogate() && i + 1 < path.size() && path.at(i + 1).isLowSurrogate())
+            ++i;  // a whole pair: a character outside the BMP, shown as it is
+        else if (c.isSurrogate() || ActsOnTheLine(c.unicode()))
+            path[i] = QLatin1Char('?');
+    }
     if (path.size() <= kLogPathWhole)
         return path;
     // Never half a surrogate pair at either cut.
@@ -50,9 +107,32 @@ QString PathForLog(const QString& path)
     int tail = kLogPathEnd;
     if (path.at(path.size() - tail).isLowSurrogate())
         --tail;
-    return QStringLiteral("%1...%2 (%3 characters)")
-        .arg(path.left(head), path.right(tail))
-        .arg(path.size());
+    // Joined, not through arg(): a "%1" in the path is text, not a place for the length.
+    return path.left(head) + QStringLiteral("...") + path.right(tail) + QStringLiteral(" (") +
+           QString::number(path.size()) + QStringLiteral(" characters)");
+}
+
+QString PathBytesForLog(const QByteArray& utf8)
+{
+    QString text;
+    text.reserve(utf8.size());
+    for (int i = 0; i < utf8.size();) {
+        char32_t code = 0;
+        const int length = Utf8Char(utf8, i, &code);
+        if (length == 0) {
+            text += QLatin1Char('?');
+            ++i;
+            continue;
+        }
+        if (QChar::requiresSurrogates(code)) {
+            text += QChar(QChar::highSurrogate(code));
+            text += QChar(QChar::lowSurrogate(code));
+        } else {
+            text += QChar(static_cast<char16_t>(code));
+        }
+        i += length;
+    }
+    return PathForLog(text);
 }
 
 QString makeDirPath(const QString& path, QString* pReason)

@@ -1,6 +1,7 @@
 // Path, text and address utilities. No state; callable from any thread.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -19,10 +20,19 @@
 // permission, no space), "cannot look at <level>: <system error>", or the length refusal.
 QString makeDirPath(const QString& path, QString* pReason = nullptr);
 
-// A path as a log line shows it. Paths come from the user and may be any length; a log line
-// stays bounded: up to 160 characters the path itself, a longer one as its first and last 64
-// characters around "..." followed by its length ("/home/a...b_tof (131072 characters)").
+// A path as a log line shows it. Paths come from the user and may hold any character: each one
+// a terminal or an editor would act on is shown as one '?': C0 controls (ESC, CR, LF, BEL...),
+// DEL, C1 controls, the bidirectional controls U+202A..U+202E and U+2066..U+2069, the line and
+// paragraph separators U+2028 and U+2029, and half a surrogate pair. They may be any length; a
+// log line stays bounded: up to 160 characters the masked path itself, a longer one as its
+// first and last 64 characters around "..." followed by its length ("/home/a...b_tof (131072
+// characters)"), never cutting a surrogate pair.
 QString PathForLog(const QString& path);
+
+// The same for a path as bytes meant as UTF-8 (the camera library's paths): each byte that
+// begins no valid UTF-8 character (a stray continuation byte, an overlong form, an encoded
+// surrogate, a value past U+10FFFF, a character cut off) is shown as one '?' as well.
+QString PathBytesForLog(const QByteArray& utf8);
 
 // True when the path contains the ASCII double quote or one of the fifteen full-width marks
 // 》《￥）（，。？；“、…】【· (callers also reject CJK ideographs U+4E00..U+9FA5).

@@ -188,11 +188,13 @@ bool Missing(const void* pointer, const char* operation, uint32_t nDeviceId)
     return true;
 }
 
-// A configuration path as a log line shows it: the user chose it, so it may be of any length.
+// A configuration path as a log line shows it: the user chose it, so it may be of any length
+// and hold any bytes. Masked from the bytes themselves: a decoder would turn bytes that are no
+// UTF-8 into U+FFFD, indistinguishable from that character in a real name.
 std::string ConfigPathForLog(int nPathLength, const char* pPath)
 {
     const int length = nPathLength >= 0 ? static_cast<int>(::strnlen(pPath, nPathLength)) : 0;
-    return PathForLog(QString::fromUtf8(pPath, length)).toStdString();
+    return PathBytesForLog(QByteArray(pPath, length)).toStdString();
 }
 }  // namespace
 

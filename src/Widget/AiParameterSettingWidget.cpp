@@ -84,7 +84,7 @@ void AiParameterSettingWidget::on_pBtn_replace_model_clicked()
     job->path = ui->lineEdit_model->text();
     const ChunkedUpload::FileCheck check = ChunkedUpload::OpenForUpload(*job);
     if (check == ChunkedUpload::FileCheck::CannotOpen)
-        qDebug() << "Error: Cannot open file" << job->path;
+        qDebug() << "Error: Cannot open file" << PathForLog(job->path);
     if (check != ChunkedUpload::FileCheck::Ok) {
         DialogSeam::ShowMessage(QMessageBox::Information, tr("Info"),
                                 tr("Please select a valid model file"));
@@ -94,7 +94,7 @@ void AiParameterSettingWidget::on_pBtn_replace_model_clicked()
     m_labelFile.close();
     m_labelFile.setFileName(ui->lineEdit_text->text());
     if (!m_labelFile.open(QIODevice::ReadOnly))
-        qDebug() << "Error: Cannot open file" << m_labelFile.fileName();
+        qDebug() << "Error: Cannot open file" << PathForLog(m_labelFile.fileName());
 
     float box = 0.0f;
     float nms = 0.0f;

@@ -5,6 +5,7 @@
 #include "DeviceControl.h"
 #include "DialogSeam.h"
 #include "GlobalDefine.h"
+#include "Utils.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -125,7 +126,7 @@ void FirmwareUpdateDialog::StartFirmwareUpdate()
     ChunkedUpload::UploadJob& job = *m_job;
     const ChunkedUpload::FileCheck check = ChunkedUpload::OpenForUpload(job);
     if (check == ChunkedUpload::FileCheck::CannotOpen)
-        qDebug() << "Error: Cannot open file" << job.path;
+        qDebug() << "Error: Cannot open file" << PathForLog(job.path);
     if (check != ChunkedUpload::FileCheck::Ok) {
         FailAndFinish();
         return;
@@ -207,7 +208,7 @@ QByteArray FirmwareUpdateDialog::GetFileMd5(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Error: Cannot open file" << path;
+        qDebug() << "Error: Cannot open file" << PathForLog(path);
         return QByteArray();
     }
     QCryptographicHash hash(QCryptographicHash::Md5);

@@ -250,6 +250,21 @@ TEST(PathForLogTest, ShortPathsWholeLongOnesByTheirEndsAndLength)
         << shown.toStdString();
 }
 
+// The masked text keeps its length; a "%1" in a long path is text, not a place for the length;
+// half a surrogate pair is no character and is masked. (The lines that show paths are checked
+// with hostile names in the controller's tests.)
+TEST(PathForLogTest, MasksOneForOneAndKeepsPercentSigns)
+{
+    const QString tab = QStringLiteral("/a\tb/\x1b[1m");
+    EXPECT_EQ(PathForLog(tab), QStringLiteral("/a?b/?[1m"));
+    const QString percent = "/%1/" + QString(200, QLatin1Char('p')) + "/%2%3";
+    EXPECT_EQ(PathForLog(percent), "/%1/" + QString(60, QLatin1Char('p')) + "..." +
+                                       QString(59, QLatin1Char('p')) + "/%2%3 (209 characters)");
+    const QString lone = QStringLiteral("/a") + QChar(0xD83D) + "b" + QChar(0xDE00);
+    EXPECT_EQ(PathForLog(lone), QStringLiteral("/a?b?"));
+    EXPECT_EQ(PathBytesForLog(QByteArray("/a\xff\x1b\xc3\xa9")), QString::fromUtf8("/a??\xc3\xa9"));
+}
+
 TEST(FullWidthPunctuationTest, TheSixteenMarks)
 {
     const char16_t marks[] = {0x0022, 0x300B, 0x300A, 0xFFE5, 0xFF09, 0xFF08, 0xFF0C, 0x3002,

@@ -121,6 +121,14 @@ struct ByteBudget {
     ByteBudget& operator=(const ByteBudget&) = delete;
 };
 
+// Makes the removal of the writers' temporary files fail while it lives.
+struct RemovalFails {
+    RemovalFails() { FrameFileWriter::FailTemporaryRemovalForTests(true); }
+    ~RemovalFails() { FrameFileWriter::FailTemporaryRemovalForTests(false); }
+    RemovalFails(const RemovalFails&) = delete;
+    RemovalFails& operator=(const RemovalFails&) = delete;
+};
+
 class SaveFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
@@ -440,6 +448,50 @@ TEST_F(SaveFileTest, EachFileNotWrittenIsNamedOnceWithItsReason)
     }
     QFile::setPermissions(readOnly,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A temporary file that cannot be removed after a failure (its folder made read-only during the
+// save, which the superuser running the tests ignores: a test seam stands in) is left behind;
+// its line names it, whether the commit failed or the writer was abandoned. One that is removed
+// is not mentioned.
+TEST_F(SaveFileTest, ATemporaryFileThatCannotBeRemovedIsNamed)
+{
+    const std::vector<uint16_t> samples = Samples(12);
+    const auto leftover = [&](const QString& folder) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        return names.size() == 1 ? folder + "/" + names[0] : QString();
+    };
+    const std::string said = "Save frame: cannot remove the temporary file ";
+    {
+        LogCapture log;
+        ByteBudget full(0);
+        ASSERT_TRUE(QDir().mkpath(Path("removed")));
+        FrameSaveRecord record =
+            FrameSaveRecord::MakeRaw(Path("removed/Frame.raw"), samples.data(), 12);
+        EXPECT_EQ(saveFrameItem(record), 1);
+        ASSERT_TRUE(log.Settle());
+        EXPECT_EQ(log.Count(said), 0);
+        EXPECT_EQ(Entries(Path("removed")), "");
+    }
+    RemovalFails removalFails;
+    for (const bool abandoned : {false, true}) {
+        SCOPED_TRACE(abandoned ? "abandoned" : "commit failed");
+        const QString folder = Path(abandoned ? "abandoned" : "full");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        LogCapture log;
+        {
+            ByteBudget full(abandoned ? -1 : 0);
+            FrameFileWriter writer(folder + "/Frame.raw");
+            EXPECT_TRUE(writer.Write(samples.data(), 24));
+            if (!abandoned) {
+                EXPECT_FALSE(writer.Commit());
+            }
+        }
+        const QString left = leftover(folder);
+        ASSERT_FALSE(left.isEmpty()) << Entries(folder);
+        EXPECT_TRUE(log.WaitFor(said + left.toStdString() + ": Permission denied;"));
+        EXPECT_EQ(log.Count(said), 1);
+    }
 }
 
 // Through the pool: a task that cannot write is logged and the workers keep writing.

@@ -228,8 +228,7 @@ TEST_F(SdkConfig, EveryBadFileIsRefusedWithItsReasonAndTheBlockStaysUntouched)
          "filters entry 1 params: expected numbers"},
         {"filters not a list", "filters: 3\n", "filters: expected a list"},
         {"deep nesting", std::string(20000, '[') + std::string(20000, ']'), "not valid YAML"},
-        {"over 64 KiB", "mirror: true\n" + std::string(70000, '#') + "\n",
-         "missing, unreadable or larger than 64 KiB"},
+        {"over 64 KiB", "mirror: true\n" + std::string(70000, '#') + "\n", "larger than 64 KiB"},
     };
     const std::string path = Path("bad.yaml");
     for (const Case& c : files) {
@@ -310,4 +309,30 @@ TEST_F(SdkConfig, FailedExportLeavesNoFileAndKeepsTheOneItWouldReplace)
                   std::string::npos);
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
+}
+
+// A temporary file that cannot be removed after a failed export (its folder made read-only
+// meanwhile) is named in the reason, masked like every path on standard error, so that the
+// hidden leftover can be found.
+TEST_F(SdkConfig, ATemporaryFileLeftByAFailedExportIsNamed)
+{
+    Open(kTr9Max);
+    const std::string folder = Path("a\x1b[31mb");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string file = folder + "/c.yaml";
+    HVSim_LimitFileWrites(0);
+    HVSim_FailTemporaryFileRemoval(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExportConfiguration(kTr9Max, 0, file.c_str()), 10);
+    const std::string said = testing::internal::GetCapturedStderr();
+    HVSim_ClearFaults();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u) << said;
+    EXPECT_EQ(left[0].rfind(".hvsdk-", 0), 0u) << left[0];
+    const std::string shown = Path("a?[31mb");
+    EXPECT_EQ(said, "HalvorenSDK: ExportConfiguration " + shown +
+                        "/c.yaml: No space left on device; cannot remove the temporary file " +
+                        shown + "/" + left[0] + ": Permission denied\n");
 }

@@ -3,13 +3,16 @@
 // file at once, with a reason on standard error that a terminal shows as text.
 #include "SdkFixture.h"
 
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +51,7 @@ void Drain(int fd, std::string* out)
 // Reads the file at `path` with `reader` ("configuration" or "device-table") in a child process,
 // and captures its standard error. A child still running after kPatience is killed, so that a
 // reader that loops fails the test instead of blocking the run; the child bounds its own memory.
-ChildRun RunReader(const char* reader, const std::string& path)
+ChildRun RunReader(const char* reader, const std::string& path, const char* times = nullptr)
 {
     ChildRun run;
     int fds[2];
@@ -58,7 +62,7 @@ ChildRun RunReader(const char* reader, const std::string& path)
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     const std::string program = SDK_YAML_READER;
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(reader),
-                    const_cast<char*>(path.c_str()), nullptr};
+                    const_cast<char*>(path.c_str()), const_cast<char*>(times), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -177,12 +181,93 @@ TEST(SdkYamlInput, TextAfterTheDocumentIsRefusedAtOnceByBothReaders)
     }
 }
 
+// Why a file is not read at all, told apart, by both readers. What is no regular file (a FIFO
+// without a writer, a directory, a link to a FIFO) is refused at once: a reader that opened a
+// FIFO and waited for a writer would be killed at the patience bound and fail here.
+TEST(SdkYamlInput, AFileNotReadIsRefusedAtOnceWithItsReasonByBothReaders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString() + "/";
+    ASSERT_EQ(mkfifo((base + "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("fifo", (base + "to_fifo").c_str()), 0);
+    ASSERT_EQ(symlink("loop_b", (base + "loop_a").c_str()), 0);
+    ASSERT_EQ(symlink("loop_a", (base + "loop_b").c_str()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.yaml"));
+    std::ofstream(base + "large.yaml", std::ios::binary)
+        << "mirror: true\n"
+        << std::string(64 * 1024 - 13, '#') << "\n";
+    std::ofstream(base + "plain", std::ios::binary) << "x";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {base + "none.yaml", "missing"},
+        {base + "plain/below.yaml", "missing"},
+        {base + "fifo", "not a regular file"},
+        {base + "to_fifo", "not a regular file"},
+        {base + "folder.yaml", "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {base + "loop_a", "not readable (Too many levels of symbolic links)"},
+        // A regular file whose reading fails: the reader's own memory at address 0.
+        {"/proc/self/mem", "not readable (Input/output error)"},
+        {base + "large.yaml", "larger than 64 KiB"},
+    };
+    for (const auto& [path, reason] : files) {
+        for (const Reader& reader : kReaders) {
+            SCOPED_TRACE(path + ", " + reader.name);
+            const ChildRun run = RunReader(reader.name, path);
+            ASSERT_TRUE(run.started) << SDK_YAML_READER;
+            ASSERT_TRUE(run.ended) << "still reading at the patience bound (blocked), killed";
+            EXPECT_EQ(run.exitCode, 10) << run.err;
+            EXPECT_EQ(run.err, reader.said + path + ": " + reason + "\n");
+        }
+    }
+}
+
+// The file is checked as opened, not before: a path that a link swaps between a file and a
+// FIFO while the reader reads it over and over once blocked a reader in its open (within 3000
+// reads). Each read now takes the file or refuses the FIFO, and the reading ends.
+TEST(SdkYamlInput, APathSwappedToAFifoWhileReadNeverBlocksTheReader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string base = dir.path().toStdString() + "/";
+    std::ofstream(base + "file.yaml", std::ios::binary) << "mirror: true\n";
+    ASSERT_EQ(mkfifo((base + "fifo").c_str(), 0644), 0);
+    const std::string link = base + "link.yaml";
+    const std::string next = base + "next";
+    ASSERT_EQ(symlink("file.yaml", link.c_str()), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        for (bool toFifo = true; !stop.load(); toFifo = !toFifo) {
+            ::unlink(next.c_str());
+            if (symlink(toFifo ? "fifo" : "file.yaml", next.c_str()) == 0 &&
+                rename(next.c_str(), link.c_str()) == 0)
+                ++swaps;
+        }
+    });
+    const ChildRun run = RunReader("configuration", link, "4000");
+    stop = true;
+    swapper.join();
+    ASSERT_TRUE(run.started) << SDK_YAML_READER;
+    EXPECT_TRUE(run.ended) << "blocked on the FIFO, killed at the patience bound";
+    EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+    EXPECT_GT(swaps.load(), 0);
+    for (size_t start = 0, end = 0; (end = run.err.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        const std::string line = run.err.substr(start, end - start);
+        EXPECT_EQ(line, "HalvorenSDK: ParseConfiguration " + link + ": not a regular file");
+        if (line != "HalvorenSDK: ParseConfiguration " + link + ": not a regular file")
+            break;
+    }
+}
+
 namespace {
 
 class SdkYamlReasons : public SdkTest {};
 
 // Whether a terminal shows `said` as text: lines that end with a newline, and no other control
-// character (C0, DEL, C1) and no byte outside valid UTF-8.
+// character (C0, DEL, C1), no bidirectional control, no line or paragraph separator and no byte
+// outside valid UTF-8.
 testing::AssertionResult ShownAsText(const std::string& said)
 {
     if (said.empty() || said.back() != '\n')
@@ -191,7 +276,9 @@ testing::AssertionResult ShownAsText(const std::string& said)
     if (text.toUtf8() != QByteArray(said.data(), static_cast<int>(said.size())))
         return testing::AssertionFailure() << "not valid UTF-8: " << said;
     for (const uint code : text.toUcs4())
-        if (code != '\n' && QChar::category(code) == QChar::Other_Control)
+        if ((code != '\n' && QChar::category(code) == QChar::Other_Control) ||
+            (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+            code == 0x2028 || code == 0x2029)
             return testing::AssertionFailure()
                    << "raw control character U+" << std::hex << code << " in: " << said;
     return testing::AssertionSuccess();
@@ -229,6 +316,18 @@ TEST_F(SdkYamlReasons, ControlCharactersInFileTextAreShownMasked)
          "a?1m?"},
         {"escape where the quote is cut", "\"" + std::string(35, 'a') + "\\e[2Jbbbbbbbb\"",
          std::string(35, 'a') + "?[2Jb..."},
+        {"bidirectional embeddings and overrides", "\"\\u202Aa\\u202Bb\\u202Cc\\u202Dd\\u202Ee\"",
+         "?a?b?c?d?e"},
+        {"bidirectional isolates", "\"\\u2066a\\u2067b\\u2068c\\u2069\"", "?a?b?c?"},
+        {"line and paragraph separators", "\"a\\u2028b\\u2029c\"", "a?b?c"},
+        {"raw right-to-left override",
+         "\"txt\xe2\x80\xae"
+         "gpj.exe\"",
+         "txt?gpj.exe"},
+        {"raw line separator",
+         "\"a\xe2\x80\xa8"
+         "b\"",
+         "a?b"},
         {"text beyond ASCII", "Kamera über €", "Kamera über €"},
     };
     struct Place {

@@ -4,6 +4,8 @@
 // thread took before a fork.
 //
 //   sdk_yaml_reader configuration FILE   ParseConfiguration's status; 99 when it changed the block
+//   sdk_yaml_reader configuration FILE N reads the file N times: 0 when each read took the file
+//                                        (0) or refused it (10), else the first other status
 //   sdk_yaml_reader device-table FILE    InitSDK's status with HALVOREN_SIM_CONFIG=FILE; 99 when
 //                                        it refused the file and initialised the library anyway
 //
@@ -11,8 +13,8 @@
 // that grows without bound runs out of memory within a second or two instead of taking the
 // machine's.
 #include "HalvorenSDK.h"
-#include "SdkSentinelBlock.h"
 #include "HalvorenSim.h"
+#include "SdkSentinelBlock.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +54,22 @@ int ReadConfiguration(const char* path)
     return std::memcmp(&block, &expected, sizeof block) == 0 ? rc : 99;
 }
 
+int ReadConfigurationRepeatedly(const char* path, long times)
+{
+    unsetenv("HALVOREN_SIM_CONFIG");
+    if (InitSDK() != 0)
+        return 98;
+    int odd = 0;
+    for (long i = 0; i < times && odd == 0; ++i) {
+        SdkConfiguration block = SdkConfigurationDefault();
+        const int rc = ParseConfiguration(0, path, &block);
+        if (rc != 0 && rc != 10)
+            odd = rc;
+    }
+    UnInitSDK();
+    return odd;
+}
+
 int ReadDeviceTable(const char* path)
 {
     setenv("HALVOREN_SIM_CONFIG", path, 1);
@@ -68,9 +86,11 @@ int ReadDeviceTable(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "configuration") == 0))
         return 2;
     LimitDataGrowth();
+    if (argc == 4)
+        return ReadConfigurationRepeatedly(argv[2], std::strtol(argv[3], nullptr, 10));
     if (std::strcmp(argv[1], "configuration") == 0)
         return ReadConfiguration(argv[2]);
     if (std::strcmp(argv[1], "device-table") == 0)

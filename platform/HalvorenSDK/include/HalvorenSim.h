@@ -89,7 +89,10 @@ HVSDK_API void HVSim_HoldCalls(const char* function, bool hold);
 // A full disk: every file the library writes (ExportConfiguration) takes at most `bytes` bytes, and
 // the write that would go further fails with ENOSPC. A negative value lifts the limit.
 HVSDK_API void HVSim_LimitFileWrites(int64_t bytes);
-// Clears every fault, chunk fault, hold and file-write limit.
+// While set, removing the temporary file of a failed file write fails with EACCES, the way it
+// fails in a folder made read-only during the write: the temporary file stays.
+HVSDK_API void HVSim_FailTemporaryFileRemoval(bool fail);
+// Clears every fault, chunk fault, hold, file-write limit and removal failure.
 HVSDK_API void HVSim_ClearFaults(void);
 
 // Lost devices -----------------------------------------------------------------------------------

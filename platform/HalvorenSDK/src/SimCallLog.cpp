@@ -42,6 +42,7 @@ void FaultTable::Clear()
         m_any = false;
     }
     m_writeLimit = -1;
+    m_failTempRemoval = false;
     m_released.notify_all();
 }
 

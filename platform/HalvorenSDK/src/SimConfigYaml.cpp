@@ -278,8 +278,9 @@ extern "C" HVSDK_API int ParseConfiguration(int pathLength, const char* utf8Path
     if (!pathOk || !out)
         return HV_STATUS_BAD_ARGUMENT;
     std::string text;
-    if (!ReadSmallFile(path, kMaxFileBytes, &text)) {
-        Report("ParseConfiguration", path, "missing, unreadable or larger than 64 KiB");
+    std::string reason;
+    if (!ReadSmallFile(path, kMaxFileBytes, &text, &reason)) {
+        Report("ParseConfiguration", path, reason);
         return HV_STATUS_IO;
     }
     SdkConfiguration block = *out;

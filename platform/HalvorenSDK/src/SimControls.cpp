@@ -69,6 +69,11 @@ HVSDK_API void HVSim_LimitFileWrites(int64_t bytes)
     Library::Instance().faults.LimitFileWrites(bytes);
 }
 
+HVSDK_API void HVSim_FailTemporaryFileRemoval(bool fail)
+{
+    Library::Instance().faults.FailTemporaryRemoval(fail);
+}
+
 HVSDK_API void HVSim_ClearFaults(void)
 {
     Library::Instance().faults.Clear();

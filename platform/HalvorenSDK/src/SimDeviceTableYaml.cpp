@@ -196,10 +196,8 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
                          std::string* error)
 {
     std::string text;
-    if (!ReadSmallFile(path, kMaxFileBytes, &text)) {
-        *error = "missing, unreadable or larger than 64 KiB";
+    if (!ReadSmallFile(path, kMaxFileBytes, &text, error))
         return false;
-    }
     try {
         std::string refusal;
         const YAML::Node root = LoadOneDocument(text, &refusal);

@@ -18,6 +18,7 @@
 //   GetRGBD                                  id, depth w h, colour w h, output w h, depthToRgb
 //   Undistort                                id, width, height, nearest (0/1)
 #include "SimLibrary.h"
+#include "SimYaml.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,29 +26,89 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hvsim {
 
-bool ReadSmallFile(const std::string& path, size_t maxBytes, std::string* text)
+namespace {
+
+std::string NotReadable(int error)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), ec))
+    return "not readable (" + std::generic_category().message(error) + ")";
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+}  // namespace
+
+bool ReadSmallFile(const std::string& path, size_t maxBytes, std::string* text, std::string* reason)
+{
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes / 1024) + " KiB";
+    const auto missingOr = [](int error) {
+        return error == ENOENT || error == ENOTDIR ? std::string("missing") : NotReadable(error);
+    };
+    // A device or FIFO named by the path is not even opened...
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        *reason = missingOr(errno);
         return false;
-    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-    if (!file)
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = "not a regular file";
         return false;
+    }
+    // ...but the path may name another one by the time it is opened: it is opened without
+    // waiting (a FIFO would block a plain open until a writer comes) and without becoming the
+    // controlling terminal, and only the descriptor is checked and read from then on.
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
+        *reason = missingOr(errno);
+        return false;
+    }
+    if (::fstat(file.fd, &info) != 0) {
+        *reason = NotReadable(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = "not a regular file";
+        return false;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        *reason = tooLarge;
+        return false;
+    }
+    // The size may change while it is read (or be 0 for a file of /proc): read until the end,
+    // one byte past the limit at most.
     std::string data(maxBytes + 1, '\0');
-    file.read(data.data(), static_cast<std::streamsize>(data.size()));
-    if (file.bad())
+    size_t n = 0;
+    while (n < data.size()) {
+        const ssize_t got = ::read(file.fd, &data[n], data.size() - n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *reason = NotReadable(errno);
+            return false;
+        }
+        if (got == 0)
+            break;
+        n += static_cast<size_t>(got);
+    }
+    if (n > maxBytes) {
+        *reason = tooLarge;
         return false;
-    const auto n = static_cast<size_t>(file.gcount());
-    if (n > maxBytes)
-        return false;
+    }
     data.resize(n);
     *text = std::move(data);
     return true;
@@ -125,8 +186,17 @@ bool WriteWholeFile(const std::string& path, const std::string& data, std::strin
     if (error == 0 && std::rename(temp.c_str(), target.c_str()) != 0)
         error = errno;
     if (error != 0) {
-        ::unlink(temp.c_str());
         *reason = std::generic_category().message(error);
+        // A hidden file left behind (its folder became read-only meanwhile) is named, so that it
+        // can be found.
+        int removal = 0;
+        if (Library::Instance().faults.TemporaryRemovalFails())
+            removal = EACCES;
+        else if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+            removal = errno;
+        if (removal != 0)
+            *reason += "; cannot remove the temporary file " + Printable(temp, kPathBytesShown) +
+                       ": " + std::generic_category().message(removal);
         return false;
     }
     return true;

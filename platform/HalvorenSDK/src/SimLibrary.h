@@ -43,11 +43,16 @@ bool LoadDeviceTableFile(const std::string& path, std::vector<HvSimDeviceDesc>* 
 
 // Small shared utilities (SimExports.cpp) ---------------------------------------------------------
 
-// Reads a whole regular file of at most `maxBytes`; false if missing, unreadable or larger.
-bool ReadSmallFile(const std::string& path, size_t maxBytes, std::string* text);
+// Reads a whole regular file of at most `maxBytes` (a multiple of 1 KiB). Never blocks on what
+// the path names, even when it is swapped for a FIFO or a device meanwhile: the file is opened
+// without blocking and checked as opened. False with `reason`: "missing", "not a regular file",
+// "not readable (<system error>)" or "larger than <n> KiB".
+bool ReadSmallFile(const std::string& path, size_t maxBytes, std::string* text,
+                   std::string* reason);
 // Writes `data` as the whole file at `path`: under a temporary name in the same folder, renamed
 // over `path` only when every write, the flush to disk and the close succeeded. On failure the
-// temporary file is removed, a file already at `path` stays as it was, and `reason` says why.
+// temporary file is removed, a file already at `path` stays as it was, and `reason` says why
+// (and names the temporary file when it could not be removed).
 // A device or folder at `path` is refused; a link at `path` has its target replaced.
 bool WriteWholeFile(const std::string& path, const std::string& data, std::string* reason);
 // The text of a zero-terminated path argument, false when null, empty or without a terminator in
@@ -138,6 +143,9 @@ public:
     // Full disk: each file the library writes takes at most this many bytes (negative: no limit).
     void LimitFileWrites(long long bytes) { m_writeLimit = bytes < 0 ? -1 : bytes; }
     long long FileWriteLimit() const { return m_writeLimit.load(); }
+    // The temporary file of a failed write cannot be removed (a folder made read-only).
+    void FailTemporaryRemoval(bool fail) { m_failTempRemoval = fail; }
+    bool TemporaryRemovalFails() const { return m_failTempRemoval.load(); }
 
 private:
     struct Fault {
@@ -160,6 +168,7 @@ private:
     std::vector<std::string> m_held;
     std::condition_variable m_released;
     std::atomic<long long> m_writeLimit{-1};  // bytes per written file; -1: no limit
+    std::atomic<bool> m_failTempRemoval{false};
 };
 
 class CallLog {

@@ -109,7 +109,11 @@ std::string Printable(const std::string& text, size_t maxBytes)
     while (i < text.size()) {
         char32_t code = 0;
         const size_t length = Utf8Char(text, i, &code);
-        const bool masked = length == 0 || code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        // Controls, and the characters that reorder (bidirectional embeddings, overrides and
+        // isolates) or break (line and paragraph separators) a line in a terminal or an editor.
+        const bool masked = length == 0 || code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
+                            (code >= 0x202A && code <= 0x202E) ||
+                            (code >= 0x2066 && code <= 0x2069) || code == 0x2028 || code == 0x2029;
         if (out.size() + (masked ? 1 : length) > maxBytes)
             return out + "...";
         if (masked)

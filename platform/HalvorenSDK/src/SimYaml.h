@@ -16,9 +16,10 @@ namespace hvsim {
 // nodes built are bounded by the text's size.
 YAML::Node LoadOneDocument(const std::string& text, std::string* refusal);
 
-// `text` made safe for a terminal: every control character (C0, DEL and C1) and every byte that
-// begins no valid UTF-8 character shown as '?'; cut to at most `maxBytes` bytes (at a character
-// boundary), then "...".
+// `text` made safe for a terminal: every control character (C0, DEL and C1), every
+// bidirectional control (U+202A..U+202E, U+2066..U+2069), the line and paragraph separators
+// (U+2028, U+2029) and every byte that begins no valid UTF-8 character shown as '?'; cut to at
+// most `maxBytes` bytes (at a character boundary), then "...".
 std::string Printable(const std::string& text, size_t maxBytes);
 
 // What a refusal shows of the path of the file it refuses.

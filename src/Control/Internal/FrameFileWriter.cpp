@@ -19,6 +19,8 @@ namespace {
 
 // Bytes written before writes fail, for tests; negative: no limit.
 std::atomic<int64_t> g_byteBudget{-1};
+// Removals of temporary files fail, for tests.
+std::atomic<bool> g_failRemoval{false};
 
 constexpr size_t kBufferBytes = 256 * 1024;
 constexpr int kNameAttempts = 100;
@@ -54,6 +56,11 @@ void FrameFileWriter::SetByteBudgetForTests(int64_t bytes)
     g_byteBudget.store(bytes < 0 ? -1 : bytes);
 }
 
+void FrameFileWriter::FailTemporaryRemovalForTests(bool fail)
+{
+    g_failRemoval.store(fail);
+}
+
 FrameFileWriter::FrameFileWriter(QString path) : m_path(std::move(path))
 {
     static std::atomic<unsigned> s_counter{0};
@@ -62,10 +69,10 @@ FrameFileWriter::FrameFileWriter(QString path) : m_path(std::move(path))
     const QString name = m_path.mid(slash + 1);
     // A new name each time: a leftover of an earlier run (a crash) is never opened again.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        m_tempPath = QFile::encodeName(QStringLiteral("%1.%2.%3.%4.part")
-                                           .arg(folder, name)
-                                           .arg(::getpid())
-                                           .arg(s_counter.fetch_add(1)));
+        m_tempName = folder + QLatin1Char('.') + name + QLatin1Char('.') +
+                     QString::number(::getpid()) + QLatin1Char('.') +
+                     QString::number(s_counter.fetch_add(1)) + QStringLiteral(".part");
+        m_tempPath = QFile::encodeName(m_tempName);
         m_fd = ::open(m_tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0 || errno != EEXIST)
             break;
@@ -79,7 +86,7 @@ FrameFileWriter::FrameFileWriter(QString path) : m_path(std::move(path))
 FrameFileWriter::~FrameFileWriter()
 {
     if (!m_committed)
-        Discard();
+        LogNotRemoved(Discard());
 }
 
 bool FrameFileWriter::Fail(int error, const char* step)
@@ -140,23 +147,37 @@ bool FrameFileWriter::Commit()
     if (m_error == 0 && std::rename(m_tempPath.constData(), QFile::encodeName(m_path)) != 0)
         Fail(errno, "rename");
     if (m_error != 0) {
-        Discard();
+        const int notRemoved = Discard();
         LOG_ERROR << "Save frame: cannot write " << PathForLog(m_path).toStdString() << ": "
                   << std::generic_category().message(m_error) << " (" << m_step << ");";
+        LogNotRemoved(notRemoved);
         return false;
     }
     m_committed = true;
     return true;
 }
 
-void FrameFileWriter::Discard()
+int FrameFileWriter::Discard()
 {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
+    int error = 0;
     if (!m_tempPath.isEmpty()) {
-        ::unlink(m_tempPath.constData());
+        if (g_failRemoval.load())
+            error = EACCES;
+        else if (::unlink(m_tempPath.constData()) != 0 && errno != ENOENT)
+            error = errno;
         m_tempPath.clear();
     }
+    return error;
+}
+
+void FrameFileWriter::LogNotRemoved(int error) const
+{
+    if (error != 0)
+        LOG_ERROR << "Save frame: cannot remove the temporary file "
+                  << PathForLog(m_tempName).toStdString() << ": "
+                  << std::generic_category().message(error) << ";";
 }

@@ -4,7 +4,10 @@
 // directory listings leave out), through a buffer and checked write calls. Commit flushes and
 // closes it and renames it to the final name only when every write and the close succeeded; on
 // any failure it removes the temporary file and logs the final path with the reason. A writer
-// destroyed without a successful Commit removes its temporary file too. A full disk, a folder
+// destroyed without a successful Commit removes its temporary file too. A temporary file that
+// cannot be removed (its folder became read-only) is logged by name with the reason, so that
+// the hidden leftover can be found: "Save frame: cannot remove the temporary file <path>:
+// <reason>;". A full disk, a folder
 // that became read-only or vanished, a name taken by a folder: each leaves no file under the
 // final name, never a short one.
 //
@@ -39,14 +42,20 @@ public:
     // fails with ENOSPC, the way a full disk fails (the last write may be short). A negative
     // value lifts the limit (the default).
     static void SetByteBudgetForTests(int64_t bytes);
+    // Test seam: while true, removing a temporary file fails with EACCES, the way it fails in a
+    // folder made read-only during the write (which the superuser, who runs the tests, ignores).
+    static void FailTemporaryRemovalForTests(bool fail);
 
 private:
     bool Fail(int error, const char* step);
     bool FlushBuffer();
-    void Discard();
+    // Closes and removes the temporary file; the errno of a failed removal, else 0.
+    int Discard();
+    void LogNotRemoved(int error) const;
 
     QString m_path;         // the final name
     QByteArray m_tempPath;  // the temporary file, encoded for the file system
+    QString m_tempName;     // the same, as text for the log
     int m_fd = -1;
     int m_error = 0;           // first failure's errno; 0 while all went well
     const char* m_step = "";   // what failed
