@@ -56,8 +56,12 @@ TEST_F(ColumnInWindowTest, StreamStartedFromTheColumnOpensItsView)
 TEST_F(ColumnInWindowTest, RecordsOfASplitClassNameTheClassWhicheverFileHoldsThem)
 {
     UseDevices(FourCameras());
+    // The window builds its column a moment after it opens; the tab then fills it with the
+    // TR7-DUAL, as a user finds it. Before that, the depth switch would start another stream.
+    ASSERT_NE(nullptr, Column());
     Refresh();
     Find<QTabWidget>("tabWidget")->setCurrentIndex(1);
+    ASSERT_EQ(DEVICE_TYPE_TR7_DUAL, g_nCurrentDeviceType);
     pipeline_test::LogCapture log;
 
     // The depth switch, refused by the camera: the section's stream part and the controller's
@@ -82,7 +86,7 @@ TEST_F(ColumnInWindowTest, RecordsOfASplitClassNameTheClassWhicheverFileHoldsThe
         const char* source;  // the class's own .cpp
     };
     const std::vector<Case> cases = {
-        {"Device_101 start DEPTHIR stream failed;", LogLevel::ERROR,
+        {"Device_101 start DEPTH stream failed;", LogLevel::ERROR,
          "src/Widget/MicroWidget/MicroFoldWidget.cpp"},
         {"StartStreaming time:", LogLevel::DEBUG, "src/Control/DeviceControl.cpp"},
         {"Device_101close DEPTHIR stream failed", LogLevel::ERROR,

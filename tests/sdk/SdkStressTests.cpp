@@ -149,6 +149,9 @@ TEST_F(SdkStress, StartChangeStopAndLoseWhileFramesAreRead)
 
     streams.join();
     lifecycle.join();
+    // On a busy machine the readers may not have run at all while the others churned; the
+    // triggered device still streams (the settings thread triggers it), so they get their frame.
+    EXPECT_TRUE(Eventually([&] { return delivered.load() > 0; })) << "no frame was read";
     done = true;
     settings.join();
     reader1.join();
@@ -159,7 +162,6 @@ TEST_F(SdkStress, StartChangeStopAndLoseWhileFramesAreRead)
     HVSim_WaitEvents();
     EXPECT_EQ(observer.lost.load(), losses.load());
     EXPECT_EQ(losses.load(), 20);
-    EXPECT_GT(delivered.load(), 0u);
     EXPECT_EQ(UnRegisterEventObserver(&observer), 0);
 }
 
