@@ -1,6 +1,7 @@
 #include "Utils.h"
 
 #include <QFile>
+#include <QTextCodec>
 
 #include <cerrno>
 #include <climits>
@@ -45,47 +46,6 @@ bool ActsOnTheLine(char16_t c)
            (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
 }
 
-// The length of the valid UTF-8 character that begins at bytes[i] (its code point in `code`),
-// 0 when none begins there.
-int Utf8Char(const QByteArray& bytes, int i, char32_t* code)
-{
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-        *code = lead;
-        return 1;
-    }
-    int length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1Fu;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0Fu;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07u;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() - i < length)
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(bytes[i + k]);
-        if ((next & 0xC0u) != 0x80u)
-            return 0;
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    *code = value;
-    return length;
-}
-
 }  // namespace
 
 QString PathForLog(const QString& raw)
@@ -114,24 +74,13 @@ QString PathForLog(const QString& raw)
 
 QString PathBytesForLog(const QByteArray& utf8)
 {
-    QString text;
-    text.reserve(utf8.size());
-    for (int i = 0; i < utf8.size();) {
-        char32_t code = 0;
-        const int length = Utf8Char(utf8, i, &code);
-        if (length == 0) {
-            text += QLatin1Char('?');
-            ++i;
-            continue;
-        }
-        if (QChar::requiresSurrogates(code)) {
-            text += QChar(QChar::highSurrogate(code));
-            text += QChar(QChar::lowSurrogate(code));
-        } else {
-            text += QChar(static_cast<char16_t>(code));
-        }
-        i += length;
-    }
+    // Qt's decoder makes each byte that begins no valid character a NUL here (a path's bytes
+    // hold none of their own), which PathForLog shows as '?'; it keeps the bytes of a character
+    // cut off at the end back, and they are shown the same way.
+    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+    QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(utf8.constData(), utf8.size(), &state);
+    text += QString(state.remainingChars, QChar::Null);
     return PathForLog(text);
 }
 
