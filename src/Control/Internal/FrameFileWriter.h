@@ -7,9 +7,8 @@
 // destroyed without a successful Commit removes its temporary file too. A temporary file that
 // cannot be removed (its folder became read-only) is logged by name with the reason, so that
 // the hidden leftover can be found: "Save frame: cannot remove the temporary file <path>:
-// <reason>;". A full disk, a folder
-// that became read-only or vanished, a name taken by a folder: each leaves no file under the
-// final name, never a short one.
+// <reason>;". A full disk, a folder that became read-only or vanished, a name taken by a
+// folder: each leaves no file under the final name, never a short one.
 //
 // Threads: one writer belongs to one thread (the writer threads of the controller's pool); the
 // test budget below is shared by all writers of the process.
