@@ -1,6 +1,7 @@
 // End to end: the built viewer, started from another working directory,
 // writes log/TavirolumenaLog.txt there and configuration.ini beside the executable with the 11
-// keys, leaves an existing (even empty) configuration.ini alone, and a SIGSEGV writes the dump
+// keys, leaves an existing (even empty) configuration.ini to the save panels, which add only
+// their unticked IR box (ir = 0) once the window has built them, and a SIGSEGV writes the dump
 // at crash/Y-M-D/Tavirolumena-h.m.s.dmp beside the executable and ends it with a non-zero status,
 // while SIGTERM, SIGINT and SIGHUP (also two in a row) close it in order: status 0, the log kept
 // to its closing banner, no dump.
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -76,6 +78,34 @@ protected:
             << "no log file under the working directory";
     }
 
+    // The settings column is built half a second after the window, and its three save panels
+    // each write their hidden, unticked IR box as `ir` = 0 when they are made. That is the last
+    // write to the file a start makes without a user, so a test of the file waits for it instead
+    // of racing it.
+    void AwaitSavePanelsBuilt()
+    {
+        ASSERT_TRUE(WaitUntil([this] { return IniValues().value("ir") == "0"; }, kPatienceMs))
+            << "the save panels never wrote ir = 0; the file holds:\n"
+            << ReadIni().toStdString();
+    }
+
+    // The keys of group saveConfiguration and their values, as the program reads them.
+    QMap<QString, QString> IniValues() const
+    {
+        QSettings s(Ini(), QSettings::IniFormat);
+        s.beginGroup("saveConfiguration");
+        QMap<QString, QString> values;
+        for (const QString& key : s.childKeys())
+            values.insert(key, s.value(key).toString());
+        return values;
+    }
+
+    QByteArray ReadIni() const
+    {
+        QFile f(Ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot be read>");
+    }
+
     void TearDown() override
     {
         if (process.state() != QProcess::NotRunning) {
@@ -102,11 +132,13 @@ TEST_F(ViewerProcess, LogUnderWorkingDirConfigBesideExecutableAndCrashDump)
 
     EXPECT_FALSE(QFileInfo::exists(binDir + "/log")) << "the log follows the working directory";
     ASSERT_TRUE(QFileInfo::exists(Ini()));
+    // The first-run defaults tick IR; the save panels, once built, untick it.
+    ASSERT_NO_FATAL_FAILURE(AwaitSavePanelsBuilt());
     {
-        QSettings s(Ini(), QSettings::IniFormat);
-        EXPECT_EQ(s.childGroups(), QStringList{"saveConfiguration"});
-        s.beginGroup("saveConfiguration");
-        EXPECT_EQ(s.childKeys().size(), 11);
+        EXPECT_EQ(QSettings(Ini(), QSettings::IniFormat).childGroups(),
+                  QStringList{"saveConfiguration"});
+        const QMap<QString, QString> values = IniValues();
+        EXPECT_EQ(values.size(), 11) << ReadIni().toStdString();
         const QString appDir = QFileInfo(exe).canonicalPath();
         const struct {
             const char* key;
@@ -114,7 +146,7 @@ TEST_F(ViewerProcess, LogUnderWorkingDirConfigBesideExecutableAndCrashDump)
         } expected[] = {{"frame", "1"},
                         {"depth", "1"},
                         {"pcl", "0"},
-                        {"ir", "1"},
+                        {"ir", "0"},
                         {"depth_file_path", appDir},
                         {"RGBFrame", "1"},
                         {"rgb_file_path", appDir},
@@ -123,7 +155,7 @@ TEST_F(ViewerProcess, LogUnderWorkingDirConfigBesideExecutableAndCrashDump)
                         {"RGBDPcl", "0"},
                         {"rgbd_file_path", appDir}};
         for (const auto& e : expected)
-            EXPECT_EQ(s.value(e.key).toString(), e.value) << e.key;
+            EXPECT_EQ(values.value(e.key), e.value) << e.key;
     }
     EXPECT_FALSE(QFileInfo::exists(workDir + "/configuration.ini"));
 
@@ -158,16 +190,21 @@ TEST_F(ViewerProcess, LogUnderWorkingDirConfigBesideExecutableAndCrashDump)
     EXPECT_TRUE(text.contains("memory map (/proc/self/maps):\n"));
 }
 
-TEST_F(ViewerProcess, ExistingEmptyConfigurationIsLeftAsItIs)
+// Start-up leaves an existing file, even an empty one, without the first-run defaults; only the
+// save panels write to it, their IR box.
+TEST_F(ViewerProcess, ExistingEmptyConfigurationGainsOnlyThePanelsIrKey)
 {
     {
         QFile f(Ini());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(AwaitSavePanelsBuilt());
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(kPatienceMs));
-    EXPECT_EQ(QFileInfo(Ini()).size(), 0);
+    EXPECT_EQ(QSettings(Ini(), QSettings::IniFormat).childGroups(),
+              QStringList{"saveConfiguration"});
+    EXPECT_EQ(IniValues(), (QMap<QString, QString>{{"ir", "0"}})) << ReadIni().toStdString();
     EXPECT_FALSE(QFileInfo::exists(binDir + "/crash")) << "SIGTERM is not a crash";
 }
 

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +197,73 @@ protected:
         return texts;
     }
 };
+
+// ---- Frames held back or handed over by the test ----------------------------------------------
+// A save request ends once it has its frames and its files are written, which a busy machine may
+// let happen between any two steps of a test. A test that acts while a request is pending holds
+// the camera's frames for that span, so that it waits for that state instead of racing its end.
+
+// Holds back every frame of camera `id`, as a camera that stops sending: the program's frame
+// reads find no new frame. Only the one frame the program may have in hand when the hold begins
+// can still reach a request, so a request for two or more frames stays pending until
+// ReleaseFrames, however long the test is held up meanwhile.
+inline void HoldFrames(uint32_t id)
+{
+    HVSim_FailAlways("GetLastFrameData", id, HV_STATUS_NO_NEW_FRAME);
+}
+
+inline void ReleaseFrames()
+{
+    HVSim_ClearFaults();
+}
+
+// Stops camera `id`'s own frames; FeedFrame then hands it frames one at a time. At most three of
+// its own may still come: the one the program is handling, the one ready for it and the one being
+// rendered.
+inline void StopOwnFrames(uint32_t id)
+{
+    ASSERT_EQ(0, HVSim_SetManualFrames(id, true));
+}
+
+// Hands camera `id` (its own frames stopped) one frame of `width` x `height`: a ramp of depths,
+// an IR picture with `ir`, a grey colour picture with `colour`. True once the program has handled
+// a frame of the camera since the call began.
+inline bool FeedFrame(uint32_t id, int width, int height, bool ir, bool colour)
+{
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint16_t> depth(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+        depth[i] = static_cast<uint16_t>(500 + i % 3000);
+    const std::vector<uint16_t> amplitude(pixels, 300);
+    const std::vector<uint8_t> yuyv(pixels * 2, 128);
+    std::vector<HvSimFrameEntry> entries;
+    const auto add = [&](int32_t type, const void* data, size_t bytes) {
+        HvSimFrameEntry entry;
+        entry.frameType = type;
+        entry.width = width;
+        entry.height = height;
+        entry.data = data;
+        entry.bytes = bytes;
+        entries.push_back(entry);
+    };
+    add(HV_FRAME_DEPTH, depth.data(), pixels * 2);
+    if (ir)
+        add(HV_FRAME_IR, amplitude.data(), pixels * 2);
+    if (colour)
+        add(HV_FRAME_COLOR, yuyv.data(), yuyv.size());
+
+    struct Counter : IFrameDataObserver {
+        std::atomic<int> sets{0};
+        void OnFrameData(const FrameSet&) override { ++sets; }
+    } counter;
+    DeviceControl* control = DeviceControl::GetInstance();
+    control->RegisterObserver(id, OBSERVER_DEPTH_IMAGE, &counter);
+    const bool handled =
+        HVSim_PushFrame(id, static_cast<int>(entries.size()), entries.data()) == 0 &&
+        QTest::qWaitFor([&] { return counter.sets.load() > 0; }, kPatienceMs);
+    control->UnregisterObserver(id, OBSERVER_DEPTH_IMAGE, &counter);
+    return handled;
+}
 
 // ---- Frame files -------------------------------------------------------------------------------
 

@@ -80,13 +80,16 @@ protected:
         EXPECT_EQ(0u, differ);
     }
 
-    // Presses the save button, then again at once: the second press finds the save running.
+    // Presses the save button, then again: the second press finds the save running. The camera's
+    // frames are held meanwhile, so that the request cannot end between the presses.
     void PressSaveTwice()
     {
         const size_t before = m_dialogs.requests.size();
+        HoldFrames(kTr9Max);
         Click(SaveAllButton());
         EXPECT_TRUE(DeviceControl::GetInstance()->IsSaving(static_cast<uint32_t>(kTr9Max)));
         Click(SaveAllButton());
+        ReleaseFrames();
         ASSERT_EQ(before + 1, m_dialogs.requests.size());
         EXPECT_EQ(QStringLiteral("Info"), m_dialogs.requests.back().title);
         EXPECT_EQ(QStringLiteral("Currently saving"), m_dialogs.requests.back().text);

@@ -110,10 +110,14 @@ TEST_F(ShutdownScenario, ClosingWhileSavingAnsweredNoKeepsTheWindowAndWritesEver
 {
     constexpr int kFrames = 2;
     StreamDepthReadyToSave(kFrames);
+    // The camera's frames are held until the question is answered: the save is still running
+    // when the window is closed.
+    HoldFrames(kTr9Max);
     Click(SaveAllButton());
 
     m_dialogs.answers.push_back({false, {}});
     EXPECT_FALSE(Window()->close());
+    ReleaseFrames();
     ASSERT_EQ(1u, MessagesOfKind(DialogRequest::Kind::Question).size());
     const DialogRequest& question = m_dialogs.requests.back();
     EXPECT_EQ(QStringLiteral("Quit"), question.title);
@@ -153,8 +157,12 @@ TEST_F(ShutdownScenario, ClosingWhileSavingAnsweredYesDropsTheQueuedFilesAndTrun
 {
     constexpr int kFrames = 10;
     StreamDepthReadyToSave(kFrames);
+    // The camera's own frames stop, and the test hands it one of its own: the first frame's files
+    // are being written while the request waits for frames that do not come before the window is
+    // closed.
+    ASSERT_NO_FATAL_FAILURE(StopOwnFrames(kTr9Max));
     Click(SaveAllButton());
-    // Files are being written and more wait in the writers' queue.
+    ASSERT_TRUE(FeedFrame(kTr9Max, 640, 480, false, false));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QString folder = TofFolder();
@@ -175,7 +183,7 @@ TEST_F(ShutdownScenario, ClosingWhileSavingAnsweredYesDropsTheQueuedFilesAndTrun
     const QStringList names = FileNames(folder);
     for (const QString& name : names)
         EXPECT_TRUE(FileIsWhole(QDir(folder).filePath(name), kDepthBytes)) << name.toStdString();
-    EXPECT_LT(CountFiles(folder, ".ply"), kFrames) << "the queued files were dropped";
+    EXPECT_LT(CountFiles(folder, ".ply"), kFrames) << "the frames still awaited were dropped";
     EXPECT_EQ(CountFiles(folder, ".pcd"), CountFiles(folder, ".ply"))
         << "a cloud being written is finished, both files";
     EXPECT_EQ(0, LiveViews());

@@ -78,9 +78,17 @@ TEST_F(SoakTest, TwentyShutdownsMidStreamAndMidSaveLeaveWholeFilesAndSteadyMemor
             WriteSaveSettings(m_config.path(), root);
             QPushButton* save = TitleButton(QStringLiteral("Save Setting"), "pBtn_saveParam");
             ASSERT_NE(nullptr, save);
+            // The camera's own frames stop (at most three still come), so the request, for more
+            // frames than that and the two a save cut while writing gets from the test, is still
+            // pending when the window closes, however slowly this test runs.
+            ASSERT_NO_FATAL_FAILURE(e2e::StopOwnFrames(kAiCamera));
             QTest::mouseClick(save, Qt::LeftButton);
             ASSERT_TRUE(DeviceControl::GetInstance()->IsSaving(kAiCamera)) << "no save started";
             if (whileWriting) {
+                for (int frame = 0; frame < 2; ++frame) {
+                    ASSERT_TRUE(e2e::FeedFrame(kAiCamera, kSavedFrameSize.width(),
+                                               kSavedFrameSize.height(), true, true));
+                }
                 ASSERT_TRUE(QTest::qWaitFor([&] { return FileCount(root) >= 8; }, kPatienceMs));
             }
             m_dialogs.answers.push_back({true, {}});  // "Are you sure to exit": Yes
