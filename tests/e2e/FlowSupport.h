@@ -238,13 +238,7 @@ inline bool FeedFrame(uint32_t id, int width, int height, bool ir, bool colour)
     const std::vector<uint8_t> yuyv(pixels * 2, 128);
     std::vector<HvSimFrameEntry> entries;
     const auto add = [&](int32_t type, const void* data, size_t bytes) {
-        HvSimFrameEntry entry;
-        entry.frameType = type;
-        entry.width = width;
-        entry.height = height;
-        entry.data = data;
-        entry.bytes = bytes;
-        entries.push_back(entry);
+        entries.push_back(HvSimFrameEntry{type, width, height, data, bytes});
     };
     add(HV_FRAME_DEPTH, depth.data(), pixels * 2);
     if (ir)
