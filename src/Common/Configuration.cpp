@@ -7,7 +7,10 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
+#include "FileOpening.h"
 #include "LogEvent.h"
 #include "Utils.h"
 
@@ -65,19 +68,38 @@ int readFrameCount(const QSettings& settings, const QString& key)
     return bounded;
 }
 
-// Writes what `settings` holds to its file and says whether that worked, logging why not. The
-// settings keep the values in memory either way, so without this check a failed write looks
-// like a success until the next start.
-bool finishWrite(QSettings& settings)
+using KeyValues = std::initializer_list<std::pair<QString, QString>>;
+
+// Writes the keys (each with its group in the key text) to <dir>/configuration.ini and says
+// whether that worked, logging why not. QSettings opens the file by its path and reads it whole
+// first, so a path that names no regular file (a FIFO would hold the GUI thread for ever, a
+// device never ends) is refused before QSettings sees it.
+bool writeKeys(const QString& dir, KeyValues values)
 {
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return true;
-    LOG_ERROR << "Cannot write " << PathForLog(settings.fileName()).toStdString() << ": "
-              << (settings.status() == QSettings::AccessError ? "the file cannot be written"
-                                                              : "the file is not in INI format")
-              << "; the setting is not kept;";
+    const QString file = configurationFilePath(dir);
+    QString reason;
+    if (NamesRegularFileOrNothing(file, &reason)) {
+        QSettings settings(file, QSettings::IniFormat);
+        for (const auto& value : values)
+            settings.setValue(value.first, value.second);
+        settings.sync();
+        if (settings.status() == QSettings::NoError)
+            return true;
+        reason = settings.status() == QSettings::AccessError
+                     ? QStringLiteral("the file cannot be written")
+                     : QStringLiteral("the file is not in INI format");
+    }
+    // What follows a failure depends on Qt's cache of the file: a value it could not write may
+    // still go out with a later write of the same file that succeeds, or be dropped.
+    LOG_ERROR << "Cannot write " << PathForLog(file).toStdString() << ": " << reason.toStdString()
+              << "; the file does not hold this setting now: the panel still shows it, and a "
+                 "later write of the file that succeeds may store it;";
     return false;
+}
+
+QString groupKey(const char* name)
+{
+    return kGroup + QLatin1Char('/') + QLatin1String(name);
 }
 
 }  // namespace
@@ -104,7 +126,16 @@ SaveConfiguration readSaveConfiguration()
 
 SaveConfiguration readSaveConfiguration(const QString& dir)
 {
-    QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
+    const QString file = configurationFilePath(dir);
+    QString reason;
+    if (!NamesRegularFileOrNothing(file, &reason)) {
+        LOG_ERROR << "Cannot read " << PathForLog(file).toStdString() << ": "
+                  << reason.toStdString() << "; every save setting reads as not set;";
+        SaveConfiguration unset;  // what a file without the keys gives
+        unset.depthConfig.pcl = false;
+        return unset;
+    }
+    QSettings settings(file, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     SaveConfiguration config;
     DepthSaveConfig& depth = config.depthConfig;
@@ -131,13 +162,11 @@ bool saveDepthConfig(const DepthSaveConfig& config)
 
 bool saveDepthConfig(const QString& dir, const DepthSaveConfig& config)
 {
-    QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
-    settings.setValue(kGroup + QStringLiteral("/frame"), QString::number(config.frame));
-    settings.setValue(kGroup + QStringLiteral("/depth"), flag(config.depth));
-    settings.setValue(kGroup + QStringLiteral("/pcl"), flag(config.pcl));
-    settings.setValue(kGroup + QStringLiteral("/ir"), flag(config.ir));
-    settings.setValue(kGroup + QStringLiteral("/depth_file_path"), config.path);
-    return finishWrite(settings);
+    return writeKeys(dir, {{groupKey("frame"), QString::number(config.frame)},
+                           {groupKey("depth"), flag(config.depth)},
+                           {groupKey("pcl"), flag(config.pcl)},
+                           {groupKey("ir"), flag(config.ir)},
+                           {groupKey("depth_file_path"), config.path}});
 }
 
 bool saveRgbConfig(const RgbSaveConfig& config)
@@ -147,10 +176,8 @@ bool saveRgbConfig(const RgbSaveConfig& config)
 
 bool saveRgbConfig(const QString& dir, const RgbSaveConfig& config)
 {
-    QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
-    settings.setValue(kGroup + QStringLiteral("/RGBFrame"), QString::number(config.frame));
-    settings.setValue(kGroup + QStringLiteral("/rgb_file_path"), config.path);
-    return finishWrite(settings);
+    return writeKeys(dir, {{groupKey("RGBFrame"), QString::number(config.frame)},
+                           {groupKey("rgb_file_path"), config.path}});
 }
 
 bool saveRgbdConfig(const RgbdSaveConfig& config)
@@ -160,12 +187,10 @@ bool saveRgbdConfig(const RgbdSaveConfig& config)
 
 bool saveRgbdConfig(const QString& dir, const RgbdSaveConfig& config)
 {
-    QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
-    settings.setValue(kGroup + QStringLiteral("/RGBDFrame"), QString::number(config.frame));
-    settings.setValue(kGroup + QStringLiteral("/RGBD"), flag(config.rgbd));
-    settings.setValue(kGroup + QStringLiteral("/RGBDPcl"), flag(config.rgbdPcl));
-    settings.setValue(kGroup + QStringLiteral("/rgbd_file_path"), config.path);
-    return finishWrite(settings);
+    return writeKeys(dir, {{groupKey("RGBDFrame"), QString::number(config.frame)},
+                           {groupKey("RGBD"), flag(config.rgbd)},
+                           {groupKey("RGBDPcl"), flag(config.rgbdPcl)},
+                           {groupKey("rgbd_file_path"), config.path}});
 }
 
 SaveConfiguration firstRunConfiguration(const QString& dir)
@@ -204,37 +229,31 @@ bool writeIniValue(const QString& dir, const QString& group, const QString& key,
 {
     if (key.isEmpty())
         return true;
-    QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
-    settings.beginGroup(group);
-    settings.setValue(key, value);
-    settings.endGroup();
-    return finishWrite(settings);
+    return writeKeys(dir, {{group + QLatin1Char('/') + key, value}});
 }
 
 bool saveDepthFilePath(const QString& dir, const QString& path)
 {
-    QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
-    settings.setValue(kGroup + QStringLiteral("/depth_file_path"), path);
-    return finishWrite(settings);
+    return writeKeys(dir, {{groupKey("depth_file_path"), path}});
 }
 
 bool saveRgbFilePath(const QString& dir, const QString& path)
 {
-    QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
-    settings.setValue(kGroup + QStringLiteral("/rgb_file_path"), path);
-    return finishWrite(settings);
+    return writeKeys(dir, {{groupKey("rgb_file_path"), path}});
 }
 
 bool saveRgbdFilePath(const QString& dir, const QString& path)
 {
-    QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
-    settings.setValue(kGroup + QStringLiteral("/rgbd_file_path"), path);
-    return finishWrite(settings);
+    return writeKeys(dir, {{groupKey("rgbd_file_path"), path}});
 }
 
 void readIniValue(const QString& dir, const QString& key, QString& value)
 {
-    QSettings settings(configurationFilePath(dir), QSettings::IniFormat);
+    const QString file = configurationFilePath(dir);
+    value.clear();
+    if (!NamesRegularFileOrNothing(file))
+        return;
+    QSettings settings(file, QSettings::IniFormat);
     if (QTextCodec::codecForName("GB2312"))
         settings.setIniCodec("GB2312");
     value = settings.value(key).toString();

@@ -58,7 +58,10 @@ SaveConfiguration readSaveConfiguration(const QString& dir);
 
 // Writers: frame counts as decimal text, flags "1"/"0", directories as text. Every writer returns
 // false, and logs the file and the reason, when the file could not be written (read-only, its
-// folder gone, not a file): the value then holds for nothing, neither this run nor the next.
+// folder gone, not a regular file): the file then does not hold the value, though a later write
+// of the same file that succeeds may still store it (Qt keeps what it could not write while it
+// caches the file). A path that names no regular file (a FIFO, a device, a directory) is never
+// opened: it is neither read (every key reads as missing, and that is logged) nor written.
 bool saveDepthConfig(const DepthSaveConfig& config);  // frame, depth, pcl, ir, depth_file_path
 bool saveDepthConfig(const QString& dir, const DepthSaveConfig& config);
 bool saveRgbConfig(const RgbSaveConfig& config);  // RGBFrame, rgb_file_path

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FileOpening.h"
+
 namespace {
 
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
@@ -236,7 +238,10 @@ __attribute__((noipa)) void WriteCrashDump(int sig, siginfo_t* info, void* conte
     const CrashTime t = CrashTimeFromSeconds(static_cast<int64_t>(now), s_gmtOffset);
     if (s_exeDir && BuildCrashDumpPath(s_exeDir, t, s_folder, s_pathSize, s_path, s_pathSize)) {
         CreateDirLevels(s_folder);
-        const int fd = open(s_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // A FIFO or a device under the dump's name is no earlier dump to replace: it could hold
+        // the dying process for ever, so the report is not written.
+        const int fd =
+            OpenForWritingNoWait(s_path, false, true, 0644, WriteTarget::RegularFile).fd;
         if (fd >= 0) {
             WriteText(fd, "Tavirolumena crash report\n");
             WriteText(fd, "signal: ");

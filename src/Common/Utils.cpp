@@ -76,8 +76,9 @@ QString PathBytesForLog(const QByteArray& utf8)
 {
     // Qt's decoder makes each byte that begins no valid character a NUL here (a path's bytes
     // hold none of their own), which PathForLog shows as '?'; it keeps the bytes of a character
-    // cut off at the end back, and they are shown the same way.
-    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+    // cut off at the end back, and they are shown the same way. A leading byte order mark is a
+    // character of the path like any other, not a header to drop.
+    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull | QTextCodec::IgnoreHeader);
     QString text =
         QTextCodec::codecForName("UTF-8")->toUnicode(utf8.constData(), utf8.size(), &state);
     text += QString(state.remainingChars, QChar::Null);

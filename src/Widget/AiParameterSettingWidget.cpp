@@ -4,6 +4,7 @@
 #include "ChunkedUpload.h"
 #include "DeviceControl.h"
 #include "DialogSeam.h"
+#include "FileOpening.h"
 #include "GlobalDefine.h"
 #include "Utils.h"
 
@@ -90,11 +91,11 @@ void AiParameterSettingWidget::on_pBtn_replace_model_clicked()
                                 tr("Please select a valid model file"));
         return;
     }
-    // The label file stays open after a replace; a file object still open keeps its old name.
-    m_labelFile.close();
-    m_labelFile.setFileName(ui->lineEdit_text->text());
-    if (!m_labelFile.open(QIODevice::ReadOnly))
-        qDebug() << "Error: Cannot open file" << PathForLog(m_labelFile.fileName());
+    // The label file is opened with the model and stays open after a replace (its content is not
+    // sent); the one opened before is closed first.
+    const QString labelPath = ui->lineEdit_text->text();
+    if (!OpenFileForReading(m_labelFile, labelPath))
+        qDebug() << "Error: Cannot open file" << PathForLog(labelPath);
 
     float box = 0.0f;
     float nms = 0.0f;

@@ -1,5 +1,7 @@
 #include "ChunkedUpload.h"
 
+#include "FileOpening.h"
+
 #include <QFutureInterface>
 #include <QThreadPool>
 
@@ -11,9 +13,11 @@ namespace ChunkedUpload {
 
 FileCheck OpenForUpload(UploadJob& job)
 {
-    job.file = std::make_unique<QFile>(job.path);
+    job.file = std::make_unique<QFile>();
     job.size = 0;
-    if (job.path.isEmpty() || !job.file->open(QIODevice::ReadOnly)) {
+    // A FIFO, a device or a directory is a file that cannot be read: its open could wait for
+    // ever on the GUI thread and its bytes never end.
+    if (!OpenFileForReading(*job.file, job.path)) {
         job.file.reset();
         return FileCheck::CannotOpen;
     }

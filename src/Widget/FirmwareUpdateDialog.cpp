@@ -4,6 +4,7 @@
 #include "ChunkedUpload.h"
 #include "DeviceControl.h"
 #include "DialogSeam.h"
+#include "FileOpening.h"
 #include "GlobalDefine.h"
 #include "Utils.h"
 
@@ -206,8 +207,8 @@ void FirmwareUpdateDialog::FailAndFinish()
 
 QByteArray FirmwareUpdateDialog::GetFileMd5(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!OpenFileForReading(file, path)) {
         qDebug() << "Error: Cannot open file" << PathForLog(path);
         return QByteArray();
     }

@@ -4,13 +4,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AppStartup.h"
 #include "Configuration.h"
+#include "NonRegularFiles.h"
 #include "LogCapture.h"
 
 namespace {
@@ -240,6 +243,55 @@ TEST(ConfigurationTest, WritesThatCannotReachTheFileReturnFalseAndAreLogged)
     EXPECT_TRUE(initConfiguration(writable.path()));
     ASSERT_TRUE(log.Settle());
     EXPECT_EQ(log.Count("Cannot write"), 0);
+}
+
+// configuration.ini that names no file (a FIFO nobody writes, a device, a folder) is never opened:
+// the start writes no defaults over it, every key reads as missing and every write fails, each
+// logged with the reason, and the path keeps what it names.
+TEST(ConfigurationTest, AFileThatIsNoRegularFileIsNeitherReadNorWritten)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    for (const char* kind : {"fifo", "zero", "folder"})
+        ASSERT_TRUE(QDir(root.path()).mkdir(kind));
+    GuardedFifo fifo(configurationFilePath(root.path() + "/fifo"));
+    ASSERT_TRUE(fifo.Made());
+    const QString device = NeverEndingDevice(root.path() + "/folder");
+    ASSERT_EQ(symlink(qPrintable(device), qPrintable(configurationFilePath(root.path() + "/zero"))),
+              0);
+    ASSERT_TRUE(QDir(root.path()).mkpath("folder/configuration.ini"));
+
+    for (const char* kind : {"fifo", "zero", "folder"}) {
+        const QString dir = root.path() + "/" + kind;
+        SCOPED_TRACE(kind);
+        LogCapture log;
+        EXPECT_FALSE(isConfigurationMissing(dir));
+        EXPECT_FALSE(InitConfigurationIfMissing(dir));
+        const SaveConfiguration read = readSaveConfiguration(dir);
+        EXPECT_EQ(read.depthConfig.frame, 0);
+        EXPECT_FALSE(read.depthConfig.pcl) << "a missing key, not the default-constructed value";
+        EXPECT_TRUE(read.depthConfig.path.isEmpty());
+        EXPECT_EQ(read.rgbdConfig.frame, 0);
+        QString value = "stale";
+        readIniValue(dir, "saveConfiguration/frame", value);
+        EXPECT_TRUE(value.isEmpty());
+        EXPECT_FALSE(writeIniValue(dir, "saveConfiguration", "ir", "0"));
+        EXPECT_FALSE(saveDepthConfig(dir, DepthSaveConfig{4, true, true, true, "/d"}));
+        EXPECT_FALSE(saveRgbConfig(dir, RgbSaveConfig{4, "/r"}));
+        EXPECT_FALSE(saveRgbdConfig(dir, RgbdSaveConfig{4, true, true, "/rd"}));
+        EXPECT_FALSE(saveDepthFilePath(dir, "/d"));
+        const std::string file = configurationFilePath(dir).toStdString();
+        ASSERT_TRUE(log.Settle());
+        EXPECT_EQ(log.Count("Cannot read " + file + ": not a regular file;"), 1);
+        EXPECT_EQ(log.Count("Cannot write " + file + ": not a regular file;"), 5);
+        EXPECT_EQ(log.Count("the panel still shows it"), 5);
+    }
+    struct stat info;
+    ASSERT_EQ(stat(qPrintable(configurationFilePath(root.path() + "/fifo")), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(configurationFilePath(root.path() + "/zero")).isSymLink());
+    EXPECT_TRUE(QFileInfo(configurationFilePath(root.path() + "/folder")).isDir());
+    EXPECT_FALSE(fifo.HadToRelease()) << "an open waited";
 }
 
 TEST(ConfigurationTest, WriteIniValue)

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 
@@ -194,4 +197,33 @@ TEST(CrashHandlerDeathTest, AbortIsCaughtToo)
     const QString dump = FindDump(dir.path());
     ASSERT_FALSE(dump.isEmpty());
     EXPECT_TRUE(ReadFile(dump).contains("signal: 6 (SIGABRT)"));
+}
+
+// A FIFO under the dump's name (one for every second the crash can fall on) is no earlier dump to
+// replace: the handler writes nothing into it and the process still ends by its signal, never
+// waiting for a reader. Should a build wait, the child's alarm ends it by another signal.
+TEST(CrashHandlerDeathTest, AFifoUnderTheDumpsNameNeverHoldsTheDyingProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList fifos;
+    for (int s = -5; s <= 600; ++s) {
+        const QString path = CrashDumpFilePath(dir.path(), now.addSecs(s));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        fifos << path;
+    }
+    const QByteArray encoded = QFile::encodeName(dir.path());
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            CrashWithSegv(encoded);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    for (const QString& fifo : fifos) {
+        struct stat info;
+        ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &info), 0) << fifo.toStdString();
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << fifo.toStdString();
+    }
 }

@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "FileLogAppender.h"
+#include "NonRegularFiles.h"
 #include "IniReader.h"
 #include "LogAppenderManager.h"
 #include "LogEvent.h"
@@ -302,6 +307,127 @@ TEST(FileLogAppenderTest, UnopenableFileRetriesBeforeEveryRecord)
 
 namespace {
 
+// Reads what has arrived in a FIFO opened non-blocking, without waiting for more.
+std::string ReadAvailable(int fd)
+{
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<std::size_t>(n));
+    return text;
+}
+
+bool IsFifo(const QString& path)
+{
+    struct stat info;
+    return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+}  // namespace
+
+// A log path that names no file (a FIFO nobody reads, a device, a folder) is a log file that
+// cannot be opened: nothing waits, nothing is written into it or put in its place, and each record
+// tries again, so a FIFO starts to carry the log once somebody reads it.
+TEST(FileLogAppenderTest, APathThatNamesNoFileIsALogThatCannotBeOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    GuardedFifo fifo(dir.filePath("fifo"));
+    ASSERT_TRUE(fifo.Made());
+    const QString zero = dir.filePath("zero");
+    ASSERT_EQ(symlink(QFile::encodeName(NeverEndingDevice(dir.filePath("folder"))).constData(),
+                      QFile::encodeName(zero).constData()),
+              0);
+    for (const QString& path : {dir.filePath("fifo"), zero, dir.filePath("folder")}) {
+        SCOPED_TRACE(path.toStdString());
+        FileLogAppender appender(QFile::encodeName(path).toStdString(), 100, false);
+        EXPECT_FALSE(appender.IsOpen());
+        appender.Log(MakeEvent("lost"));
+        EXPECT_FALSE(appender.IsOpen());
+    }
+    EXPECT_TRUE(IsFifo(dir.filePath("fifo")));
+    EXPECT_TRUE(QFileInfo(zero).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
+
+    FileLogAppender appender(QFile::encodeName(dir.filePath("fifo")).toStdString(), 100, false);
+    appender.Log(MakeEvent("before the reader"));
+    const int reader =
+        open(QFile::encodeName(dir.filePath("fifo")).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    appender.Log(MakeEvent("after the reader"));
+    EXPECT_TRUE(appender.IsOpen());
+    const std::string text = ReadAvailable(reader);
+    close(reader);
+    EXPECT_EQ(text.rfind(kStartBanner, 0), 0u) << text;
+    EXPECT_EQ(text.find("before the reader"), std::string::npos);
+    EXPECT_NE(text.find("after the reader"), std::string::npos);
+    EXPECT_FALSE(fifo.HadToRelease()) << "an open waited";
+}
+
+// A FIFO with a reader carries the log (a log piped into another program). A reader that stops
+// reading loses records and never holds the writer; a reader that goes away ends nothing but the
+// FIFO's turn (no SIGPIPE), and the next reader gets the log again from a start banner.
+TEST(FileLogAppenderTest, AFifoWithAReaderCarriesTheLogAndNeverHoldsTheWriter)
+{
+    QTemporaryDir dir;
+    GuardedFifo fifo(dir.filePath("log.txt"));
+    ASSERT_TRUE(fifo.Made());
+    const QByteArray path = QFile::encodeName(dir.filePath("log.txt"));
+    int reader = open(path.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        FileLogAppender appender(path.toStdString(), 1, false);
+        ASSERT_TRUE(appender.IsOpen());
+        appender.Start();
+        appender.Push(MakeEvent("first"));
+        std::string text;
+        ASSERT_TRUE(Eventually([&] {
+            text += ReadAvailable(reader);
+            return text.find("first") != std::string::npos;
+        }));
+        EXPECT_EQ(text.rfind(kStartBanner, 0), 0u);
+
+        // Nobody reads now: far more than the pipe holds is logged, and Stop still returns. Past
+        // the guard's patience the FIFO is drained so that a faulty build fails rather than hangs.
+        std::atomic<bool> stopped{false};
+        std::atomic<bool> drained{false};
+        std::thread drainer([&] {
+            if (Eventually([&] { return stopped.load(); }))
+                return;
+            drained = true;
+            while (!stopped)
+                ReadAvailable(reader);
+        });
+        for (int i = 0; i < 20000; ++i)
+            appender.Push(MakeEvent("unread " + std::string(200, 'u')));
+        appender.Stop();
+        stopped = true;
+        drainer.join();
+        EXPECT_FALSE(drained.load()) << "the writer waited for the reader";
+        EXPECT_LT(Count(ReadAvailable(reader), "unread "), 20000u) << "a full pipe drops records";
+
+        // The reader goes away: the next record closes the FIFO, and the process lives on.
+        close(reader);
+        reader = -1;
+        appender.Log(MakeEvent("nobody hears this"));
+        EXPECT_FALSE(appender.IsOpen());
+        reader = open(path.constData(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        appender.Log(MakeEvent("heard again"));
+        EXPECT_TRUE(appender.IsOpen());
+    }
+    const std::string text = ReadAvailable(reader);
+    close(reader);
+    EXPECT_EQ(text.rfind(kStartBanner, 0), 0u) << text;
+    EXPECT_NE(text.find("heard again"), std::string::npos);
+    EXPECT_NE(text.find(kCleanBanner), std::string::npos) << "the closing banner, never rotated";
+    EXPECT_TRUE(IsFifo(dir.filePath("log.txt")));
+    EXPECT_FALSE(fifo.HadToRelease());
+}
+
+namespace {
+
 constexpr std::size_t kOneMiB = 1024 * 1024;
 
 void WriteFilled(const QString& path, std::size_t size, char c)
@@ -473,6 +599,35 @@ TEST_F(LoggerTest, InitFromFileUsesTheIniValues)
     LOG_ERROR << "via ini";
     Logger::ResetForTests();
     EXPECT_NE(ReadAll(Path("fromini.txt")).find("via ini"), std::string::npos);
+}
+
+// A settings file that cannot be read leaves the defaults: a FIFO, a device, a folder or a file
+// larger than a settings file can be is never waited for nor read whole.
+TEST_F(LoggerTest, InitFromAFileThatCannotBeReadKeepsOnlyTheConsole)
+{
+    GuardedFifo fifo(Path("fifo.ini"));
+    ASSERT_TRUE(fifo.Made());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
+    const QByteArray large = "[Normal]\nEnableFile=true\nFilePath=" + QFile::encodeName(dir.path()) +
+                             "\n#" + QByteArray(static_cast<int>(IniReader::kMaxFileBytes), '#') + "\n";
+    {
+        QFile f(Path("large.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(large), large.size());
+    }
+    for (const std::string& ini : {StdPath("fifo.ini"), std::string("/dev/zero"),
+                                   StdPath("folder.ini"), StdPath("large.ini")}) {
+        SCOPED_TRACE(ini);
+        IniReader reader;
+        EXPECT_FALSE(reader.Load(ini));
+        Logger::ResetForTests();
+        Logger::GetInstance()->InitFromFile(ini);
+        LogAppenderManager& manager = Logger::GetInstance()->GetAppenderManager();
+        EXPECT_TRUE(manager.HasAppender(LOG_APPENDER_CONSOLE));
+        EXPECT_FALSE(manager.HasAppender(LOG_APPENDER_FILE));
+    }
+    EXPECT_FALSE(QFile::exists(Path("out.log")));
+    EXPECT_FALSE(fifo.HadToRelease());
 }
 
 TEST_F(LoggerTest, InitFromMissingFileKeepsOnlyTheConsole)

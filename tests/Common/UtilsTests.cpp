@@ -263,6 +263,10 @@ TEST(PathForLogTest, MasksOneForOneAndKeepsPercentSigns)
     const QString lone = QStringLiteral("/a") + QChar(0xD83D) + "b" + QChar(0xDE00);
     EXPECT_EQ(PathForLog(lone), QStringLiteral("/a?b?"));
     EXPECT_EQ(PathBytesForLog(QByteArray("/a\xff\x1b\xc3\xa9")), QString::fromUtf8("/a??\xc3\xa9"));
+    // A byte order mark is a character of the path, at its start as anywhere else.
+    const QChar mark(0xFEFF);
+    EXPECT_EQ(PathBytesForLog(QByteArray("\xef\xbb\xbf/a")), mark + QStringLiteral("/a"));
+    EXPECT_EQ(PathBytesForLog(QByteArray("/a\xef\xbb\xbf")), QStringLiteral("/a") + mark);
 }
 
 TEST(FullWidthPunctuationTest, TheSixteenMarks)

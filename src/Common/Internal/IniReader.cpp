@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+
+#include "FileOpening.h"
 
 namespace {
 std::string Trim(const std::string& text)
@@ -18,9 +20,10 @@ std::string Trim(const std::string& text)
 
 bool IniReader::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::in | std::ios::binary);
-    if (!in.is_open())
+    std::string content;
+    if (!ReadSmallFile(path, kMaxFileBytes, &content))
         return false;
+    std::istringstream in(content);
     std::string line;
     std::string section;
     while (std::getline(in, line)) {

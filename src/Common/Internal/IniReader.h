@@ -1,12 +1,17 @@
 // Minimal INI reader used by Logger::InitFromFile. Nothing in the program calls it.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
 class IniReader {
 public:
-    // False when the file cannot be opened.
+    // The most a settings file may hold; a larger one is not read.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
+    // False when the file cannot be read: missing, no regular file (a FIFO or a device is never
+    // waited for), unreadable, or larger than kMaxFileBytes.
     bool Load(const std::string& path);
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& defaultValue) const;
