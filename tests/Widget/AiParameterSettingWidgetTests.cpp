@@ -3,8 +3,10 @@
 #include "MaintenanceTestSupport.h"
 
 #include "AiParameterSettingWidget.h"
+#include "NonRegularFiles.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -139,6 +141,72 @@ TEST_F(AiPanelTest, FilesThatCannotBeSentWholeAreRefusedBeforeTheAnnouncement)
         EXPECT_EQ(std::vector<QString>{QStringLiteral("Please select a valid model file")},
                   Messages());
     }
+}
+
+// A chosen model or label path that names no regular file is a file that cannot be opened,
+// found out at once on the GUI thread: a FIFO is never waited on and /dev/zero never read.
+TEST_F(AiPanelTest, PathsThatNameNoRegularFileAreFilesThatCannotBeOpened)
+{
+    const QString fifoPath = m_dir.filePath(QStringLiteral("pipe.rknn"));
+    GuardedFifo fifo(fifoPath);
+    ASSERT_TRUE(fifo.Made());
+    const QString folder = m_dir.filePath(QStringLiteral("folder.rknn"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString model = WriteFile(QStringLiteral("model.rknn"), ImageBytes(10));
+    const QString labels = WriteFile(QStringLiteral("labels.txt"), "person\n");
+    struct Case {
+        const char* name;
+        QString model;
+        QString labels;
+        QString unopened;  // the path of the one debug line
+        bool sent;         // the model goes to the camera all the same
+    };
+    const std::vector<Case> cases = {
+        {"model a FIFO", fifoPath, labels, fifoPath, false},
+        {"model /dev/zero", QStringLiteral("/dev/zero"), labels, QStringLiteral("/dev/zero"),
+         false},
+        {"model a directory", folder, labels, folder, false},
+        {"labels a FIFO", model, fifoPath, fifoPath, true},
+        {"labels /dev/zero", model, QStringLiteral("/dev/zero"), QStringLiteral("/dev/zero"), true},
+        {"labels a directory", model, folder, folder, true},
+        {"labels missing", model, m_dir.filePath(QStringLiteral("gone.txt")),
+         m_dir.filePath(QStringLiteral("gone.txt")), true},
+    };
+    QtDebugCapture debug;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HVSim_ClearCallLog();
+        m_dialogs.requests.clear();
+        Child<QLineEdit>("lineEdit_nms_threshold")->setText(QStringLiteral("1"));
+        Child<QLineEdit>("lineEdit_box_threshold")->setText(QStringLiteral("2"));
+        m_dialogs.answers.push_back({false, c.model});
+        QTest::mouseClick(Child<QPushButton>("pBtn_select_model"), Qt::LeftButton);
+        m_dialogs.answers.push_back({false, c.labels});
+        QTest::mouseClick(Child<QPushButton>("pBtn_select_text"), Qt::LeftButton);
+        ASSERT_EQ(c.model, Child<QLineEdit>("lineEdit_model")->text());
+        ASSERT_EQ(c.labels, Child<QLineEdit>("lineEdit_text")->text());
+        Replace();
+        ASSERT_NO_FATAL_FAILURE(WaitIdle());
+
+        EXPECT_EQ(std::vector<std::string>{CannotOpenLine(c.unopened)},
+                  debug.Take(QStringLiteral("Error: Cannot open file")));
+        if (c.sent) {
+            EXPECT_EQ((std::vector<std::string>{"UpdateAIModelFileInfo 268 0 0 1 2",
+                                                "UpdateAIModelFile 268 0 10",
+                                                "UpdateAIModelFileCompleted 268"}),
+                      ModelCalls());
+            EXPECT_TRUE(Messages().empty());
+        } else {
+            EXPECT_TRUE(ModelCalls().empty()) << "nothing announced to the camera";
+            ASSERT_EQ(std::vector<QString>{QStringLiteral("Please select a valid model file")},
+                      Messages());
+            const DialogRequest& box = m_dialogs.requests.back();
+            EXPECT_EQ(QMessageBox::Information, box.icon);
+            EXPECT_EQ(QStringLiteral("Info"), box.title);
+        }
+        EXPECT_TRUE(Child<QPushButton>("pBtn_replace_model")->isEnabled());
+    }
+    EXPECT_FALSE(fifo.HadToRelease()) << "the panel waited on the FIFO";
 }
 
 TEST_F(AiPanelTest, RefusedAnnouncementAndGivenUpUploadAreReported)

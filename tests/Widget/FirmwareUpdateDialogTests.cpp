@@ -5,6 +5,7 @@
 #include "AppStartup.h"
 #include "ApplyStyleSheet.h"
 #include "FirmwareUpdateDialog.h"
+#include "NonRegularFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -194,6 +195,60 @@ TEST_F(FirmwareDialogTest, ChecksThatFailSendNothing)
     const DialogRequest& box = m_dialogs.requests.back();
     EXPECT_EQ(QMessageBox::Critical, box.icon);
     EXPECT_EQ(QStringLiteral("Error"), box.title);
+}
+
+// A typed path that names no regular file is a file that cannot be opened: never read (a FIFO
+// would hold the check for ever, /dev/zero never ends), never hashed as an empty image (the code
+// typed is the digest of no bytes), and nothing reaches the camera.
+TEST_F(FirmwareDialogTest, PathsThatNameNoRegularFileAreRefusedWithoutWaiting)
+{
+    const QString fifoPath = m_dir.filePath(QStringLiteral("fw.img"));
+    GuardedFifo fifo(fifoPath);
+    ASSERT_TRUE(fifo.Made());
+    // However the test ends, a check that waits on the FIFO is waited for while the guard is
+    // still there to release it.
+    struct DrainPool {
+        ~DrainPool() { QThreadPool::globalInstance()->waitForDone(); }
+    } drainFirst;
+    const QString folder = m_dir.filePath(QStringLiteral("folder.img"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const std::vector<Case> cases = {{"FIFO without a writer", fifoPath},
+                                     {"device that never ends", QStringLiteral("/dev/zero")},
+                                     {"directory", folder}};
+    QtDebugCapture debug;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.requests.clear();
+        QLineEdit* path = Child<QLineEdit>("lineEdit_filePath");
+        QLineEdit* md5 = Child<QLineEdit>("lineEdit_md5");
+        path->clear();
+        QTest::keyClicks(path, c.path);
+        md5->clear();
+        QTest::keyClicks(md5, Md5Hex(QByteArray()));
+        QTest::mouseClick(Child<QPushButton>("pBtn_confirm"), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(WaitIdle());
+        ASSERT_FALSE(m_dialog.isNull());
+
+        EXPECT_EQ(std::vector<std::string>{CannotOpenLine(c.path)},
+                  debug.Take(QStringLiteral("Error: Cannot open file")));
+        ASSERT_EQ(1u, m_dialogs.requests.size());
+        const DialogRequest& box = m_dialogs.requests[0];
+        EXPECT_EQ(DialogRequest::Kind::Message, box.kind);
+        EXPECT_EQ(QMessageBox::Critical, box.icon);
+        EXPECT_EQ(QStringLiteral("Error"), box.title);
+        EXPECT_EQ(QStringLiteral("MD5 verification failed!"), box.text);
+        EXPECT_TRUE(FirmwareCalls().empty()) << FirmwareCalls().front();
+        EXPECT_FALSE(m_dialog->IsBusy());
+        for (const char* name : {"pBtn_confirm", "pBtn_select"})
+            EXPECT_TRUE(Child<QPushButton>(name)->isEnabled()) << name;
+        EXPECT_TRUE(path->isEnabled());
+        EXPECT_TRUE(md5->isEnabled());
+    }
+    EXPECT_FALSE(fifo.HadToRelease()) << "the check waited on the FIFO";
 }
 
 TEST_F(FirmwareDialogTest, RefusedStepsStopWithTheFailureAndKeepTheDeviceOpen)

@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <vector>
+
 #include "AppStartup.h"
 #include "ApplyStyleSheet.h"
+#include "NonRegularFiles.h"
 #include "MainFrame.h"
 
 TEST(ApplyStyleSheetTest, ResourceIsReadAsUtf8)
@@ -29,6 +32,43 @@ TEST(ApplyStyleSheetTest, MissingFileSetsAnEmptySheet)
     qApp->setStyleSheet(QStringLiteral("QWidget { color: red; }"));
     ApplyStyleSheet(QStringLiteral(":/QSS/QSS/no-such.qss"));
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
+}
+
+// A style sheet named by a path on disk: a regular file's text is applied; a path that names no
+// regular file (a FIFO would hold the start for ever, /dev/zero never ends) sets an empty sheet
+// at once, like a missing file.
+TEST(ApplyStyleSheetTest, FileOnDiskIsReadOnlyWhenItIsARegularFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sheetPath = dir.filePath(QStringLiteral("look.qss"));
+    const QString sheet = QStringLiteral("/* \u00e9 */ QWidget { color: #123456; }");
+    {
+        QFile file(sheetPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(sheet.toUtf8().size(), file.write(sheet.toUtf8()));
+    }
+    const QString fifoPath = dir.filePath(QStringLiteral("pipe.qss"));
+    GuardedFifo fifo(fifoPath);
+    ASSERT_TRUE(fifo.Made());
+    struct Case {
+        const char* name;
+        QString path;
+        QString applied;
+    };
+    const std::vector<Case> cases = {
+        {"regular file", sheetPath, sheet},
+        {"FIFO without a writer", fifoPath, QString()},
+        {"device that never ends", QStringLiteral("/dev/zero"), QString()},
+        {"directory", dir.path(), QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qApp->setStyleSheet(QStringLiteral("QWidget { color: red; }"));
+        ApplyStyleSheet(c.path);
+        EXPECT_EQ(c.applied, qApp->styleSheet());
+    }
+    qApp->setStyleSheet(QString());
+    EXPECT_FALSE(fifo.HadToRelease()) << "the FIFO was waited on";
 }
 
 TEST(ResourcesTest, LogoIsAMultiSizeIcon)

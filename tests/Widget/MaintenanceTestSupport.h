@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,56 @@ inline std::vector<std::string> ChunkLines(const char* function, uint32_t id, qi
                         std::to_string(offset) + " " + std::to_string(length));
     }
     return lines;
+}
+
+// Collects the Qt debug messages of every thread (the MD5 check runs on a pool thread) while it
+// lives; they still reach the handler that was there before.
+class QtDebugCapture {
+public:
+    QtDebugCapture()
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_lines.clear();
+        }
+        s_previous = qInstallMessageHandler(&QtDebugCapture::Handle);
+    }
+    ~QtDebugCapture() { qInstallMessageHandler(s_previous); }
+    QtDebugCapture(const QtDebugCapture&) = delete;
+    QtDebugCapture& operator=(const QtDebugCapture&) = delete;
+
+    // Every debug message so far that begins with `prefix`, in order; then forgets them all.
+    std::vector<std::string> Take(const QString& prefix)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        std::vector<std::string> found;
+        for (const QString& line : s_lines)
+            if (line.startsWith(prefix))
+                found.push_back(line.toStdString());
+        s_lines.clear();
+        return found;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtDebugMsg) {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_lines.push_back(text);
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::mutex s_mutex;
+    static inline std::vector<QString> s_lines;
+};
+
+// The debug line of a file that cannot be opened, as the upload panels write it.
+inline std::string CannotOpenLine(const QString& path)
+{
+    return "Error: Cannot open file \"" + path.toStdString() + "\"";
 }
 
 class MaintenanceTest : public ::testing::Test {
