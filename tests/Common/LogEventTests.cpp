@@ -1,6 +1,7 @@
 // Log events, level texts, time and thread-id formatting, the record layout.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -85,9 +86,16 @@ TEST(FormatTimeTest, RecordAndRotationFormats)
 
 TEST(GetCurrentSecondsTest, MatchesTheSystemClock)
 {
-    const int64_t before = static_cast<int64_t>(time(nullptr));
+    // Bracketed by the clock it reads: time() reads the kernel's coarse clock, which enters a new
+    // second a few milliseconds after the real-time clock does.
+    const auto seconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t before = seconds();
     const int64_t now = GetCurrentSeconds();
-    const int64_t after = static_cast<int64_t>(time(nullptr));
+    const int64_t after = seconds();
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
 }

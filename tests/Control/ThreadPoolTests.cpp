@@ -2,8 +2,13 @@
 // stop and destruction releasing every task, wake-ups and a task that throws.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <atomic>
 #include <condition_variable>
+#include <iostream>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -11,6 +16,8 @@
 #include <vector>
 
 #include "Eventually.h"
+#include "LogAppenderManager.h"
+#include "Logger.h"
 #include "ThreadPool.h"
 
 namespace {
@@ -41,6 +48,13 @@ private:
     std::condition_variable m_cv;
     bool m_open = false;
     int m_waiting = 0;
+};
+
+// Opens the gate when the test leaves the pool's scope, a failed assertion included, so that the
+// pool's destructor does not wait for ever for the workers held at it.
+struct OpenOnExit {
+    Gate& gate;
+    ~OpenOnExit() { gate.Open(); }
 };
 
 struct Tally {
@@ -82,22 +96,59 @@ private:
 
 using Pool = ThreadPool<ProbeTask>;
 
-int CountLines(const std::string& text)
+// The pool's start-up lines in `text`; whatever else reached standard output meanwhile is not the
+// pool's.
+int CountWorkerLines(const std::string& text)
 {
-    int lines = 0;
-    for (char c : text)
-        lines += c == '\n';
-    return lines;
+    const QRegularExpression workerLine(QStringLiteral("^创建第\\d+个线程 $"),
+                                        QRegularExpression::MultilineOption);
+    int count = 0;
+    for (auto match = workerLine.globalMatch(QString::fromStdString(text)); match.hasNext();
+         match.next())
+        ++count;
+    return count;
 }
+
+// Captures standard output while it lives. The logger's console writer is made to write what
+// earlier tests logged first, so that their records do not land in the capture. The capture ends
+// on every way out of the test, as GoogleTest aborts the binary at the next one otherwise; cut
+// short by a failed assertion, it passes on what it holds, the failure's message among it.
+class StdoutCapture {
+public:
+    StdoutCapture()
+    {
+        if (const std::shared_ptr<Logger> logger = Logger::GetInstance()) {
+            LogAppenderManager& appenders = logger->GetAppenderManager();
+            appenders.StopAll();  // joins each writer once its queue is written
+            appenders.StartAll();
+        }
+        testing::internal::CaptureStdout();
+    }
+    ~StdoutCapture()
+    {
+        if (!m_taken)
+            std::cout << testing::internal::GetCapturedStdout() << std::flush;
+    }
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+    std::string Take()
+    {
+        m_taken = true;
+        return testing::internal::GetCapturedStdout();
+    }
+
+private:
+    bool m_taken = false;
+};
 
 }  // namespace
 
 TEST(ThreadPoolTest, ThreadCountOutsideOneToThousandThrowsAndPrintsNothing)
 {
     for (int count : {0, -1, 1001}) {
-        testing::internal::CaptureStdout();
+        StdoutCapture output;
         EXPECT_THROW(Pool pool(count), std::exception) << count;
-        EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout()), 0) << count;
+        EXPECT_EQ(CountWorkerLines(output.Take()), 0) << count;
     }
 }
 
@@ -105,13 +156,13 @@ TEST(ThreadPoolTest, PrintsOneLinePerWorkerAndRunsOnEachCount)
 {
     for (int count : {1, 4, 1000}) {
         Tally tally;
-        testing::internal::CaptureStdout();
+        StdoutCapture output;
         {
             Pool pool(count);
             pool.Append(new ProbeTask(tally, 0));
             ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; })) << count;
         }
-        EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout()), count);
+        EXPECT_EQ(CountWorkerLines(output.Take()), count);
         EXPECT_EQ(tally.runs, 1);
         EXPECT_EQ(tally.deletes, 1);
     }
@@ -123,9 +174,10 @@ TEST(ThreadPoolTest, BusyWorkersSplitMainQueueAndOverflowAndPendingCountsAll)
 {
     Tally tally;
     Gate gate;
-    testing::internal::CaptureStdout();
+    StdoutCapture output;
     {
         Pool pool(4);
+        OpenOnExit openOnExit{gate};
         for (int i = 0; i < 4; ++i)
             pool.Append(new ProbeTask(tally, 100 + i, ProbeTask::Mode::Block, &gate));
         ASSERT_TRUE(Eventually([&] { return gate.Waiting() == 4; }));
@@ -145,7 +197,7 @@ TEST(ThreadPoolTest, BusyWorkersSplitMainQueueAndOverflowAndPendingCountsAll)
         ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; }));
         EXPECT_TRUE(pool.IsEmpty());
     }
-    testing::internal::GetCapturedStdout();
+    output.Take();
     EXPECT_EQ(tally.runs, 10);
     EXPECT_EQ(tally.deletes, 10);
 }
@@ -156,9 +208,10 @@ TEST(ThreadPoolTest, StopReleasesQueuedAndOverflowTasksAndCompletesTheRunningOne
 {
     Tally tally;
     Gate gate;
-    testing::internal::CaptureStdout();
+    StdoutCapture output;
     {
         Pool pool(1);
+        OpenOnExit openOnExit{gate};
         pool.Append(new ProbeTask(tally, 0, ProbeTask::Mode::Block, &gate));
         ASSERT_TRUE(Eventually([&] { return gate.Waiting() == 1; }));
         for (int i = 1; i <= 4; ++i)  // two fit the main queue, two overflow
@@ -176,7 +229,7 @@ TEST(ThreadPoolTest, StopReleasesQueuedAndOverflowTasksAndCompletesTheRunningOne
         gate.Open();
         ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; }));
     }
-    testing::internal::GetCapturedStdout();
+    output.Take();
     EXPECT_EQ(tally.runs, 1);
     EXPECT_EQ(tally.deletes, 6);
 }
@@ -185,10 +238,20 @@ TEST(ThreadPoolTest, DestructorFinishesRunningTaskAndReleasesQueuedOnes)
 {
     Tally tally;
     Gate gate;
-    testing::internal::CaptureStdout();
+    StdoutCapture output;
     std::thread opener;
     {
         Pool pool(2);
+        // Until the opener takes the gate over, a failed assertion opens it here.
+        struct OpenUnlessHandedOver {
+            Gate& gate;
+            const std::thread& opener;
+            ~OpenUnlessHandedOver()
+            {
+                if (!opener.joinable())
+                    gate.Open();
+            }
+        } openUnlessHandedOver{gate, opener};
         pool.Append(new ProbeTask(tally, 0, ProbeTask::Mode::Block, &gate));
         pool.Append(new ProbeTask(tally, 1, ProbeTask::Mode::Block, &gate));
         ASSERT_TRUE(Eventually([&] { return gate.Waiting() == 2; }));
@@ -203,7 +266,7 @@ TEST(ThreadPoolTest, DestructorFinishesRunningTaskAndReleasesQueuedOnes)
         });
     }
     opener.join();
-    testing::internal::GetCapturedStdout();
+    output.Take();
     EXPECT_EQ(tally.runs, 2);
     EXPECT_EQ(tally.deletes, 10);
 }
@@ -213,7 +276,7 @@ TEST(ThreadPoolTest, DestructorFinishesRunningTaskAndReleasesQueuedOnes)
 TEST(ThreadPoolTest, BurstsFromSeveralProducersAllRun)
 {
     Tally tally;
-    testing::internal::CaptureStdout();
+    StdoutCapture output;
     {
         Pool pool(4);
         constexpr int kRounds = 200;
@@ -233,7 +296,7 @@ TEST(ThreadPoolTest, BurstsFromSeveralProducersAllRun)
         }
         EXPECT_EQ(tally.runs, kRounds * kProducers * kPerProducer);
     }
-    testing::internal::GetCapturedStdout();
+    output.Take();
     EXPECT_EQ(tally.deletes, tally.runs.load());
 }
 
@@ -241,7 +304,7 @@ TEST(ThreadPoolTest, BurstsFromSeveralProducersAllRun)
 TEST(ThreadPoolTest, WorkerSurvivesThrowingTasks)
 {
     Tally tally;
-    testing::internal::CaptureStdout();
+    StdoutCapture output;
     {
         Pool pool(1);
         pool.Append(new ProbeTask(tally, 0, ProbeTask::Mode::ThrowStd));
@@ -249,7 +312,7 @@ TEST(ThreadPoolTest, WorkerSurvivesThrowingTasks)
         pool.Append(new ProbeTask(tally, 2));
         ASSERT_TRUE(Eventually([&] { return pool.Pending() == 0; }));
     }
-    testing::internal::GetCapturedStdout();
+    output.Take();
     EXPECT_EQ(tally.runs, 3);
     EXPECT_EQ(tally.deletes, 3);
     EXPECT_EQ(tally.order, (std::vector<int>{0, 1, 2}));
