@@ -16,6 +16,17 @@
 using namespace std::chrono;
 using namespace std::chrono_literals;
 
+namespace {
+
+// Stops the timer on every way out of a test, a failed assertion included: a handle that goes
+// leaves its timer firing, into the locals its callback captured.
+struct StopOnExit {
+    HVTimer& timer;
+    ~StopOnExit() { timer.Stop(); }
+};
+
+}  // namespace
+
 TEST(HVTimerTest, DueTimesUseTheSteadyClock)
 {
     static_assert(std::is_same<decltype(HVTimer::Impl::due), steady_clock::time_point>::value,
@@ -65,6 +76,7 @@ TEST(HVTimerTest, PeriodAndFirstCall)
     std::mutex m;
     std::vector<steady_clock::time_point> calls;
     HVTimer timer;
+    StopOnExit stopTimer{timer};
     const auto start = steady_clock::now();
     timer.Start(50.0, [&] {
         std::lock_guard<std::mutex> lock(m);
@@ -92,6 +104,7 @@ TEST(HVTimerTest, StopWaitsForACallbackInProgressAndNoCallFollows)
     std::atomic<bool> finished{false};
     std::atomic<int> calls{0};
     HVTimer timer;
+    StopOnExit stopTimer{timer};
     timer.Start(10.0, [&] {
         ++calls;
         inside = true;
@@ -135,6 +148,8 @@ TEST(HVTimerTest, CallbackMayStartAnotherTimerAndStopItself)
     std::atomic<int> outer{0};
     HVTimer innerTimer;
     HVTimer outerTimer;
+    StopOnExit stopInner{innerTimer};
+    StopOnExit stopOuter{outerTimer};  // first: its callback starts the inner timer
     outerTimer.Start(10.0, [&] {
         if (outer++ == 0)
             innerTimer.Start(20.0, [&inner] { ++inner; });
@@ -150,6 +165,7 @@ TEST(HVTimerTest, RestartAfterStopStartsAFreshTimer)
     std::atomic<int> first{0};
     std::atomic<int> second{0};
     HVTimer timer;
+    StopOnExit stopTimer{timer};
     timer.Start(10.0, [&first] { ++first; });
     ASSERT_TRUE(Eventually([&] { return first.load() >= 1; }));
     timer.Stop();

@@ -37,6 +37,7 @@ TEST_F(ControllerTest, DiscoveryOpeningParametersAcquisitionAndLossAtOnce)
     for (uint32_t id : ids)
         ASSERT_EQ(EC_SUCCESS, m_control->OpenDevice(id));
     View view;
+    ShutDownOnExit shutDownOnExit;  // before the view and the counters go
     m_control->RegisterObserver(kType7, OBSERVER_DEPTH_IMAGE, &view);
     ASSERT_EQ(EC_SUCCESS, m_control->StartStreaming(kType7, STREAM_DEPTH));
     ASSERT_TRUE(Eventually([&] { return view.frames.load() > 0; }));

@@ -67,6 +67,13 @@ inline HvSimDeviceDesc MakeDevice(uint32_t id, int type, uint32_t ipv4 = 0)
     return desc;
 }
 
+// Destroys the process-wide controller, and with it every stream and every connection to its
+// signals, on every way out of a test, a failed assertion included. Declared after the views and
+// the locals a test hands the controller, it runs before they are freed.
+struct ShutDownOnExit {
+    ~ShutDownOnExit() { DeviceControl::ResetForTests(); }
+};
+
 inline void SetDevices(const std::vector<HvSimDeviceDesc>& descs)
 {
     ASSERT_EQ(0, HVSim_SetDevices(static_cast<int>(descs.size()), descs.data()));

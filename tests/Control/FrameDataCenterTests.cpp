@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "Eventually.h"
+
 namespace {
 
 class Center : public FrameDataCenter {};
@@ -139,8 +141,7 @@ TEST(FrameDataCenterTest, NoCallReachesAnObserverAfterItsUnregistrationReturned)
             while (!stop.load())
                 center.Dispatch(7, &frameSet);
         });
-        while (watcher.calls.load() == 0)
-            std::this_thread::yield();
+        EXPECT_TRUE(Eventually([&] { return watcher.calls.load() > 0; }));
         center.UnregisterObserver(7, OBSERVER_DEPTH_IMAGE, &watcher);
         watcher.detached = true;
         stop = true;

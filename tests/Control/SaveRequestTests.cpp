@@ -76,6 +76,11 @@ protected:
         m_control->SetSaveConfigurationDir(m_config.path());
         SetRgbdOutput(kOutW, kOutH, 1);
     }
+    void TearDown() override
+    {
+        ControllerFixture::TearDown();
+        FrameFileWriter::SetByteBudgetForTests(-1);  // a test cut short leaves no full disk behind
+    }
 
     void Configure(int frames, Switches s, const QString& depthDir = QString(),
                    const QString& rgbDir = QString(), const QString& rgbdDir = QString())

@@ -534,6 +534,7 @@ TEST(StreamingShutdownTest, DestroyingTheControllerWhileStreamingStopsEveryTaskF
     std::vector<DeviceInfo> list;
     ASSERT_EQ(EC_SUCCESS, control->FindDevice(list));
     std::vector<std::unique_ptr<View>> views;
+    ShutDownOnExit shutDownOnExit;  // before the views go, a failed assertion included
     for (const DeviceInfo& device : list) {
         ASSERT_EQ(EC_SUCCESS, control->OpenDevice(device.nId));
         views.push_back(std::make_unique<View>());
@@ -548,5 +549,4 @@ TEST(StreamingShutdownTest, DestroyingTheControllerWhileStreamingStopsEveryTaskF
     const int framesAfterShutdown = views.front()->frames.load();
     HVSim_Reset();
     EXPECT_EQ(framesAfterShutdown, views.front()->frames.load());
-    DeviceControl::ResetForTests();
 }

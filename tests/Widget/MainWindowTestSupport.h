@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <algorithm>
@@ -57,6 +58,10 @@ protected:
 
     void TearDown() override
     {
+        // A test cut short while an upload waits inside a held camera call would leave its worker
+        // there, to call a controller that is gone: it is let go, and has ended, first.
+        HVSim_ClearFaults();
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(kPatienceMs));
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (g_translator) {

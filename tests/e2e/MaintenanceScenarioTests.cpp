@@ -128,7 +128,8 @@ TEST_F(MaintenanceScenario, FirmwareUploadRunsToTheEndAndTheCameraComesBackWithI
     // The right code: the image goes out in chunks while the bar follows. The first chunk is
     // held inside the camera call, so the bar can be seen at its start.
     std::vector<int> values;  // what the bar showed
-    QObject::connect(progress, &QProgressBar::valueChanged, [&](int v) {
+    QObject valuesReceiver;   // ends the connection with `values`, a failed assertion included
+    QObject::connect(progress, &QProgressBar::valueChanged, &valuesReceiver, [&](int v) {
         if (v > 0)
             values.push_back(v);
     });

@@ -129,7 +129,7 @@ TEST_F(SdkEvents, UnregisterWaitsForTheCallbackInProgress)
     ASSERT_EQ(HVSim_LoseDevice(kTr5X), 0);
     {
         std::unique_lock<std::mutex> lock(mutex);
-        cv.wait(lock, [&] { return entered; });
+        EXPECT_TRUE(cv.wait_for(lock, kPatience, [&] { return entered; }));
     }
     std::atomic<bool> runningWhenReturned{true};
     std::thread unregister([&] {
@@ -151,6 +151,12 @@ TEST_F(SdkEvents, UnregisterWaitsForTheCallbackInProgress)
 TEST_F(SdkEvents, UnInitJoinsTheEventThreadAndCallsNoObserverAfterwards)
 {
     Recorder recorder;
+    // Detached on every way out, a failed assertion included: the event on its way must not
+    // reach a freed recorder.
+    struct Detach {
+        Recorder& recorder;
+        ~Detach() { UnRegisterEventObserver(&recorder); }
+    } detach{recorder};
     ASSERT_EQ(RegisterEventObserver(&recorder), 0);
     ASSERT_EQ(HVSim_LoseDevice(kTr5X), 0);
     ASSERT_EQ(UnInitSDK(), 0);

@@ -141,6 +141,16 @@ TEST_F(SdkUpload, ChunkFaultsApplyToTheirOffsetAndHeldCallsWait)
     HVSim_HoldCalls("UpdateFirmwareFile", true);
     std::atomic<int> result{-1};
     std::thread sender([&] { result = Chunk(0, 1000); });
+    // Let go and joined on every way out, a failed assertion included.
+    struct ReleaseAndJoin {
+        std::thread& sender;
+        ~ReleaseAndJoin()
+        {
+            HVSim_HoldCalls("UpdateFirmwareFile", false);
+            if (sender.joinable())
+                sender.join();
+        }
+    } releaseAndJoin{sender};
     ASSERT_TRUE(Eventually([] {
         const auto log = HVSim_CallLog();
         return !log.empty() && log.back().rfind("UpdateFirmwareFile ", 0) == 0;
