@@ -350,23 +350,30 @@ TEST_F(StreamingTest, AcquisitionKeepsRunningWhenQtsGlobalPoolIsBusy)
     const int savedMax = global->maxThreadCount();
     global->setMaxThreadCount(1);
     std::atomic<bool> release{false};
-    QFuture<void> blocker = QtConcurrent::run([&release] {
+    std::atomic<bool> released{false};  // the blocker's last touch of the test's stack
+    QFuture<void> blocker = QtConcurrent::run([&release, &released] {
         while (!release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        released = true;
     });
-    // Released on every way out of the test, failed assertions included.
+    // Released on every way out of the test, failed assertions included. The wait for `released`
+    // is what ThreadSanitizer sees: the future's own wait sleeps in Qt, where it cannot look, and
+    // the stack the blocker read would seem to be reused under it.
     struct Release {
         std::atomic<bool>& flag;
+        std::atomic<bool>& done;
         QFuture<void>& task;
         QThreadPool* pool;
         int max;
         ~Release()
         {
             flag = true;
+            while (!done.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             task.waitForFinished();
             pool->setMaxThreadCount(max);
         }
-    } releaseOnExit{release, blocker, global, savedMax};
+    } releaseOnExit{release, released, blocker, global, savedMax};
 
     for (uint32_t id : {kType7, kType1, kType5}) {
         Open(id);
